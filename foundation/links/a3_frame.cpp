@@ -1,0 +1,23 @@
+#include "foundation/links/a3_frame.h"
+
+#include "foundation/serial/checksums.h"
+#include "foundation/text/text.h"
+
+namespace qkcom {
+namespace {
+
+std::string Framed(std::string_view head, std::string_view body) {
+    return Cat(head, HexByte(body.size() / 2 + 1), body, HexSum8(body));
+}
+
+}  // namespace
+
+std::string A301Frame(std::string_view body) { return Framed("A301", body); }
+std::string A401Frame(std::string_view body) { return Framed("A401", body); }
+
+std::string A3Payload(std::string_view reply) {
+    if (reply.size() < 8 || std::ssize(reply) != 2 * (HexToInt(reply.substr(4, 2)) + 3)) return {};
+    return std::string{reply.substr(6, reply.size() - 8)};
+}
+
+}  // namespace qkcom

@@ -1,0 +1,27 @@
+#include "foundation/links/bus/run_state.h"
+
+#include "foundation/files/settings_files.h"
+#include "foundation/links/bus/err_unit_link.h"
+#include "foundation/serial/port_registry.h"
+#include "foundation/text/text.h"
+
+namespace qkcom {
+
+void SetRunState(Lamp state) {
+    constexpr std::uint8_t kLampCommand = 0x33;
+    TSerialPort*& bus = Ports().ErrUnitPort;
+    if (!bus) bus = Ports().SourcePort;
+
+    LampState& lamp = RunLamp();
+    lamp.RunState = state;
+    MirrorRunState();
+    if (!bus || lamp.AlarmLedPresent == false) return;
+
+    const Bytes frame = ErrUnitFrame({1, kCommonBoard, kLampCommand, Cat(static_cast<int>(state))});
+    const bool answered = ErrUnit_SendFrame(HandleOf(bus), frame).has_value();
+    lamp.AlarmLedPresent = answered || lamp.AlarmLedPresent == true;
+}
+
+void MirrorRunState() { WriteParaState("BenchPara", "Runstate", Cat(static_cast<int>(RunLamp().RunState))); }
+
+}  // namespace qkcom

@@ -1,0 +1,150 @@
+#include "foundation/links/modbus/modbus.h"
+
+#include "foundation/files/debug_log.h"
+#include "foundation/serial/checksums.h"
+#include "foundation/serial/serial_port.h"
+#include "foundation/text/text.h"
+
+namespace qkcom {
+namespace {
+
+using Status = ModbusReply::Status;
+
+enum Function {
+    kReadCoils = 1,
+    kReadHolding = 3,
+    kReadInput = 4,
+    kWriteCoil = 5,
+    kWriteSingle = 6,
+    kWriteMulti = 16
+};
+
+constexpr int kBroadcastSlave = 0;
+constexpr std::size_t kWriteReplySize = 8;
+constexpr std::size_t kReadReplyHead = 3;
+constexpr std::size_t kCrcSize = 2;
+
+Bytes Request(int slave, Function function, int address, std::int64_t count_or_value) {
+    return Byte(slave) + Byte(int{function}) + Word(address) + Word(count_or_value);
+}
+
+Bytes WriteMultiRequest(int slave, int first_register, ByteView data) {
+    return Cat(Request(slave, kWriteMulti, first_register, std::ssize(data) / 2), Byte(data.size() % 256),
+               data);
+}
+
+std::optional<Bytes> Read(const PortHandle& port, ModbusPath path, const Bytes& request, Tries tries,
+                          std::string_view failure_tag) {
+    const std::size_t data_size = 2 * static_cast<std::size_t>(WordAt(request, 4));
+    const ModbusReply reply = Retry(tries, [&] {
+        ModbusReply result = Transact(port, path, request, kReadReplyHead + data_size + kCrcSize);
+        if (port && IsOneOf(result.status, Status::Missing, Status::BadCrc)) {
+            DebugLog(failure_tag, Cat(result.frame.size()));
+        }
+        return result;
+    });
+    if (!reply) return std::nullopt;
+    return reply.frame.substr(kReadReplyHead, data_size);
+}
+
+std::optional<Bytes> ReadAndLog(const PortHandle& port, const Bytes& request, Tries tries,
+                                std::string_view name) {
+    std::optional<Bytes> data = Read(port, ModbusPath::Plain, request, tries, Cat(name, "Len"));
+    if (data) DebugLog(Cat(name, "_RecvHex"), ToHex(*data));
+    return data;
+}
+
+std::string HexOrBad(const std::optional<Bytes>& data) { return data ? ToHex(*data) : kRecvBad; }
+
+// Tries until the write is acknowledged or withdrawn.
+bool Acknowledged(Tries tries, const auto& write) {
+    ModbusReply reply;
+    Retry(tries, [&] {
+        reply = write();
+        return IsOneOf(reply.status, Status::Good, Status::TakenBack);
+    });
+    return static_cast<bool>(reply);
+}
+
+bool Write(const PortHandle& port, ModbusPath path, const Bytes& request, Tries tries,
+           const Withdrawn& withdrawn = {}) {
+    return Acknowledged(tries, [&] { return Transact(port, path, request, kWriteReplySize, withdrawn); });
+}
+
+}  // namespace
+
+std::optional<Bytes> MRead(const PortHandle& port, int slave, int first_register, int count) {
+    const Bytes request = Request(slave, kReadHolding, first_register, count);
+    if (!port) return std::nullopt;
+    DetectSourceOnce(port);
+    return Read(port, ModbusPath::EncryptAware, request, {3}, "mread_failed");
+}
+
+std::string ReadRegsHex_Slave(const PortHandle& port, int slave, int first_register, int count) {
+    return HexOrBad(MRead(port, slave, first_register, count));
+}
+
+bool MWriteSingle(const PortHandle& port, int slave, int register_no, int value) {
+    const Bytes request = Request(slave, kWriteSingle, register_no, value);
+    const ModbusReply reply = Transact(port, ModbusPath::EncryptAware, request, kWriteReplySize);
+    const bool unanswered = IsOneOf(reply.status, Status::Missing, Status::NotFromSource);
+    if (port && unanswered && SourceLink().EncryptEnabled) DetectSourceProtocol(port);
+    return static_cast<bool>(reply);
+}
+
+bool MWriteMultiRetry(const PortHandle& port, int slave, int first_register, ByteView data, Tries tries,
+                      const Withdrawn& withdrawn) {
+    const Bytes request = WriteMultiRequest(slave, first_register, data);
+    return Acknowledged(tries, [&] {
+        if (port) DetectSourceOnce(port);
+        ModbusReply reply = Transact(port, ModbusPath::EncryptAware, request, kWriteReplySize, withdrawn);
+        if (port && IsOneOf(reply.status, Status::Missing, Status::BadCrc) && SourceLink().EncryptEnabled) {
+            Delay(tries.pause);
+            DetectSourceProtocol(port);
+        }
+        return reply;
+    });
+}
+
+bool MWriteMultiHexRetry(const PortHandle& port, int slave, int first_register, std::string_view hex,
+                         Tries tries, const Withdrawn& withdrawn) {
+    if (hex.size() % 2 != 0) return false;
+    const Bytes request = WriteMultiRequest(slave, first_register, FromHex(hex));
+    return Write(port, ModbusPath::EncryptAware, request, tries, withdrawn);
+}
+
+std::optional<Bytes> MReadNoEncrypt(const PortHandle& port, int slave, int first_register, int count,
+                                    Tries tries) {
+    const Bytes request = Request(slave, kReadHolding, first_register, count);
+    return Read(port, ModbusPath::Plain, request, tries, "MReadNoEncryptLen");
+}
+
+std::optional<Bytes> MRead01NoEncrypt(const PortHandle& port, int slave, int first_coil, int count,
+                                      Tries tries) {
+    return ReadAndLog(port, Request(slave, kReadCoils, first_coil, count), tries, "MRead01NoEncrypt");
+}
+
+std::optional<Bytes> MRead04NoEncrypt(const PortHandle& port, int slave, int first_register, int count,
+                                      Tries tries) {
+    return ReadAndLog(port, Request(slave, kReadInput, first_register, count), tries, "MRead04NoEncrypt");
+}
+
+std::string ReadRegsHex_Plain(const PortHandle& port, int first_register, int count) {
+    return HexOrBad(MReadNoEncrypt(port, kSourceSlave, first_register, count));
+}
+
+bool MWriteMultiRetry_Plain(const PortHandle& port, int slave, int first_register, ByteView data, Tries tries,
+                            const Withdrawn& withdrawn) {
+    return Write(port, ModbusPath::Plain, WriteMultiRequest(slave, first_register, data), tries, withdrawn);
+}
+
+bool MWriteCoilRetry(const PortHandle& port, int slave, int coil, bool on, Tries tries) {
+    const Bytes request = Request(slave, kWriteCoil, coil, on ? 0xFF00 : 0x0000);
+    if (slave != kBroadcastSlave) return Write(port, ModbusPath::Plain, request, tries);
+    return Retry(tries, [&] {
+        HexSend(port, ToHex(request + Crc16Modbus(request)));
+        return false;
+    });
+}
+
+}  // namespace qkcom

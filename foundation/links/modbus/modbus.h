@@ -1,0 +1,58 @@
+// The register link: the Modbus master for the source, the Modbus meters and the boards. A read hands back
+// two bytes a register, the high one first. An argument that does not fit its field throws before anything
+// is sent.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "foundation/links/modbus/modbus_transaction.h"
+#include "foundation/links/modbus/source_link.h"
+#include "foundation/serial/wait.h"
+
+namespace qkcom {
+
+// --- The encrypt-aware path ---
+
+// Function 3, three tries. Detects the source first while it is unknown, whichever slave is meant.
+std::optional<Bytes> MRead(const PortHandle& port, int slave, int first_register, int count);
+
+// MRead as hex text, or "RECV_BAD".
+std::string ReadRegsHex_Slave(const PortHandle& port, int slave, int first_register, int count);
+inline std::string ReadRegsHex(const PortHandle& port, int first_register, int count) {
+    return ReadRegsHex_Slave(port, kSourceSlave, first_register, count);
+}
+
+// Function 6, one try. Silence from an enveloped link renegotiates it: the source may have restarted.
+bool MWriteSingle(const PortHandle& port, int slave, int register_no, int value);
+
+// Function 16. Detects the source first, and renegotiates an enveloped link after a try that failed. Once
+// withdrawn, it writes no more and is false.
+bool MWriteMultiRetry(const PortHandle& port, int slave, int first_register, ByteView data, Tries tries,
+                      const Withdrawn& withdrawn = {});
+
+// Function 16 from hex text, without detection or renegotiation.
+bool MWriteMultiHexRetry(const PortHandle& port, int slave, int first_register, std::string_view hex,
+                         Tries tries, const Withdrawn& withdrawn = {});
+
+// --- The plain path ---
+
+// Functions 3, 1 and 4. The bench's devices answer function 1 with two bytes for each coil.
+std::optional<Bytes> MReadNoEncrypt(const PortHandle& port, int slave, int first_register, int count,
+                                    Tries tries = {1});
+std::optional<Bytes> MRead01NoEncrypt(const PortHandle& port, int slave, int first_coil, int count,
+                                      Tries tries);
+std::optional<Bytes> MRead04NoEncrypt(const PortHandle& port, int slave, int first_register, int count,
+                                      Tries tries);
+
+// One MReadNoEncrypt of the source as hex text, or "RECV_BAD".
+std::string ReadRegsHex_Plain(const PortHandle& port, int first_register, int count);
+
+// Function 16.
+bool MWriteMultiRetry_Plain(const PortHandle& port, int slave, int first_register, ByteView data, Tries tries,
+                            const Withdrawn& withdrawn = {});
+
+// Function 5. Slave 0 is a broadcast: it goes out once for each try and, unanswered, is false.
+bool MWriteCoilRetry(const PortHandle& port, int slave, int coil, bool on, Tries tries);
+
+}  // namespace qkcom

@@ -1,0 +1,90 @@
+#include "foundation/links/modbus/modbus_transaction.h"
+
+#include "foundation/files/debug_log.h"
+#include "foundation/links/modbus/envelope.h"
+#include "foundation/links/modbus/source_link.h"
+#include "foundation/links/sized_reply.h"
+#include "foundation/serial/checksums.h"
+#include "foundation/serial/receive.h"
+#include "foundation/state/config.h"
+#include "foundation/text/text.h"
+
+namespace qkcom {
+namespace {
+
+using Status = ModbusReply::Status;
+
+constexpr double kPlainIdleSeconds = 2.0;
+constexpr std::string_view kEnvelopedFrameTag = "COMP:";
+
+bool IsForSource(const Bytes& request) { return ByteAt(request, 0) == kSourceSlave; }
+
+bool SendCmd(const PortHandle& port, const Bytes& request, bool enveloped) {
+    const Bytes frame = request + Crc16Modbus(request);
+    DebugLog(PortTag("sendcmd", port), ToHex(frame));
+    if (!enveloped) return WriteBytes(port, (IsForSource(request) ? FromHex("F9F9F9F9F9") : "") + frame);
+
+    const std::optional<Bytes> envelope =
+        BuildB2Frame(EnvelopeType::Registers, Cat(kEnvelopedFrameTag, request, ';'));
+    if (!envelope) return false;
+    DebugLog(PortTag("sendcmdEncrypt", port), ByteCount(ToHex(*envelope)));
+    return WriteBytes(port, FromHex("FEFEFEFEFE") + *envelope);
+}
+
+ModbusReply Judged(const Bytes& frame) { return {CheckCrc16(frame) ? Status::Good : Status::BadCrc, frame}; }
+
+ModbusReply RecvNoEncrypt(const PortHandle& port, std::size_t size) {
+    SizedReply reply{size, FirstByte::BelowPreamble};
+    const bool whole =
+        Receive(port, Timeout::Idle(kPlainIdleSeconds), [&](ByteView bytes) { return reply.Take(bytes); });
+    DebugLog("recv_no_encrypt:", whole ? Loggable(ToHex(reply.Content())) : "no_data");
+    return whole ? Judged(reply.Content()) : ModbusReply{};
+}
+
+// The envelope has a CRC of its own, so the frame inside travels without one.
+ModbusReply Unwrap(const std::string& envelope_hex, std::size_t size) {
+    const Bytes plain = DecodeB2Frame(EnvelopeType::Registers, FromHex(envelope_hex));
+    Bytes frame = MidText(plain, kEnvelopedFrameTag.size() + 1, size - 2);
+    if (frame.empty() || !IsForSource(frame)) return {Status::NotFromSource};
+    frame += Crc16Modbus(frame);
+    DebugLogAt(2, "recvEncrypt|NoEncrypt:", Cat(ByteCount(envelope_hex), '|', ToHex(frame)));
+    if (frame.size() == size) return {Status::Good, frame};
+    DebugLogAt(2, "recvLengthNoGood:", ToHex(frame));
+    return {};
+}
+
+ModbusReply RecvModbusReply(const PortHandle& port, std::size_t size, bool may_be_envelope) {
+    const FirstByte first_byte = EncryptAwareFirstByte();
+    SizedReply reply{size, first_byte};
+    std::string hex;
+    bool is_envelope = false;
+    const bool whole = Receive(port, Timeout::Idle(Config().SourceWaittime), [&](ByteView bytes) {
+        hex += ToHex(bytes);
+        is_envelope = may_be_envelope && Contains(LeftText(hex, 12), "B2");
+        return is_envelope ? IsProtocolFrame(hex, FrameRule::Envelope) : reply.Take(bytes);
+    });
+    if (whole && is_envelope) return Unwrap(hex, size);
+
+    ModbusReply result = whole ? Judged(reply.Content()) : ModbusReply{};
+    // An envelope with a damaged head is still cipher.
+    const std::string seen = whole ? ToHex(reply.Content()) : hex;
+    const char* tag = first_byte == FirstByte::KnownAddress ? "recv_no_encrypt_cmd:" : "recv_errcmd:";
+    DebugLogAt(2, whole ? tag : "recvTimeOut:frame",
+               may_be_envelope && !result ? ByteCount(seen) : Loggable(seen));
+    return result;
+}
+
+}  // namespace
+
+ModbusReply Transact(const PortHandle& port, ModbusPath path, const Bytes& request, std::size_t reply_size,
+                     const Withdrawn& withdrawn) {
+    ClearRecv(port);
+    if (withdrawn && withdrawn()) return {Status::TakenBack};
+    const bool enveloped =
+        path == ModbusPath::EncryptAware && IsForSource(request) && SourceLink().EncryptEnabled;
+    if (!port || !SendCmd(port, request, enveloped)) return {};
+    return path == ModbusPath::Plain ? RecvNoEncrypt(port, reply_size)
+                                     : RecvModbusReply(port, reply_size, enveloped);
+}
+
+}  // namespace qkcom

@@ -1,0 +1,37 @@
+// One Modbus RTU request and its reply. The source wants a wake-up preamble, or its frames in the envelope:
+//
+//     F9 F9 F9 F9 F9  B1 03 00 00 00 01 9E 3A
+//     FE FE FE FE FE  envelope of "COMP:" B1 03 00 00 00 01 ";"
+//
+// A reply is judged by its length and CRC alone; an exception reply is too short and counts as none.
+#pragma once
+
+#include <functional>
+
+#include "foundation/serial/port_handle.h"
+#include "foundation/text/bytes.h"
+
+namespace qkcom {
+
+enum class ModbusPath {
+    EncryptAware,  // frames to the source are enveloped when it has asked for that
+    Plain,
+};
+
+// Asked at the last moment before a frame is written, after every wait: true withdraws the request.
+using Withdrawn = std::function<bool()>;
+
+struct ModbusReply {
+    enum class Status { Good, Missing, BadCrc, NotFromSource, TakenBack };
+
+    Status status = Status::Missing;
+    Bytes frame{};  // with its CRC
+
+    explicit operator bool() const { return status == Status::Good; }
+};
+
+// `request` comes without its CRC; `reply_size` counts the reply's.
+ModbusReply Transact(const PortHandle& port, ModbusPath path, const Bytes& request, std::size_t reply_size,
+                     const Withdrawn& withdrawn = {});
+
+}  // namespace qkcom

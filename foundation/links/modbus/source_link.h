@@ -1,0 +1,38 @@
+// What the source has told about itself, and how it is asked. There is one source: a detection on any port
+// holds for all later traffic.
+#pragma once
+
+#include <string>
+
+#include "foundation/serial/port_handle.h"
+#include "foundation/state/library_state.h"
+
+namespace qkcom {
+
+inline constexpr int kSourceSlave = 0xB1;
+inline constexpr int kSourceVersionRegister = 0x0000;
+inline constexpr int kSourceNotAsked = -100;
+
+struct SourceLinkState {
+    int SourceProtocolVersion = kSourceNotAsked;  // the generation
+    double SourceIMax = 200;                      // A
+
+    bool EncryptEnabled = false;
+    std::string SessionKey;  // never logged
+
+    int HarmVersion = 0;
+    bool HarmABC = false;    // it takes harmonics per phase
+    int HarmOutputType = 0;  // 1: it raises harmonics on command
+    bool FloatReviseMode = false;
+};
+
+inline SourceLinkState& SourceLink() { return LibraryState<SourceLinkState>(); }
+
+// Reads generation, current limit and capabilities, and fetches a session key when the source demands the
+// envelope.
+bool DetectSourceProtocol(const PortHandle& port);
+
+// DetectSourceProtocol, unless the generation is known.
+bool DetectSourceOnce(const PortHandle& port);
+
+}  // namespace qkcom

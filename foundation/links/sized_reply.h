@@ -1,0 +1,35 @@
+// Replies whose length is known in advance: those of the register link and of the error units.
+#pragma once
+
+#include "foundation/text/bytes.h"
+
+namespace qkcom {
+
+// Which byte may begin a reply; whatever comes before it is preamble or noise.
+enum class FirstByte {
+    KnownAddress,   // 01h, 02h, 37h, 92h, B1h or B2h
+    BelowPreamble,  // any below E0h
+};
+
+// The rule of the receives that know of the envelope: they are lenient only while it is in use.
+FirstByte EncryptAwareFirstByte();
+
+class SizedReply {
+public:
+    SizedReply(std::size_t size, FirstByte first_byte) : size_(size), first_byte_(first_byte) {}
+
+    // True once the reply is whole; what follows it is dropped.
+    bool Take(ByteView bytes);
+
+    // What has come of it so far.
+    const Bytes& Content() const { return content_; }
+
+private:
+    bool MayBeginWith(int byte) const;
+
+    std::size_t size_;
+    FirstByte first_byte_;
+    Bytes content_;
+};
+
+}  // namespace qkcom

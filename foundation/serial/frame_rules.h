@@ -1,0 +1,31 @@
+// When the bytes received so far make a whole frame, for each protocol on the bench.
+#pragma once
+
+#include <string>
+
+namespace qkcom {
+
+// Hosts name these by number in their custom frames; any other number is never complete.
+enum class FrameRule {
+    EndsIn17 = 0,
+    EndsIn0000 = 1,
+    Modbus = 2,
+    Envelope = 3,
+    Bluetooth = 4,
+    Board = 5,
+    A301 = 6,
+    Firmware = 7,
+    Dlt645 = 8,
+    A401 = 13,
+    EndsInCr = 101,
+    EndsInSemicolon = 102,
+    Radian = 103,
+};
+
+// `hex` is hex text. The rules Envelope, A301, A401 and Dlt645 cut off what stands before the frame.
+bool IsProtocolFrame(std::string& hex, FrameRule rule);
+
+// Without the wake-up bytes, 80h and above, that precede a board's reply.
+std::string WithoutWakeUpBytes(std::string_view hex);
+
+}  // namespace qkcom

@@ -1,0 +1,124 @@
+#include "foundation/serial/port_registry.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "foundation/files/debug_log.h"
+#include "foundation/serial/wait.h"
+#include "foundation/state/config.h"
+#include "foundation/text/text.h"
+
+namespace qkcom {
+namespace {
+
+constexpr double kPauseAfterSettingsChange = 0.1;
+
+// What was done under the lock, and the pause that the line needs for it.
+struct Outcome {
+    OpenedPort port;
+    std::optional<double> pause{};
+};
+
+Outcome Succeeded(TSerialPort& entry, std::optional<double> pause = {}) {
+    return {{&entry, entry.Handle, ""}, pause};
+}
+
+Outcome Failed(std::string message, int log_level = 0) {
+    if (log_level > 0) DebugLogAt(log_level, "SetSerialportError", message);
+    return {{nullptr, {}, std::move(message)}};
+}
+
+PortHandle OpenUnlessInTable(int port_no, std::string_view settings) {
+    for (const TSerialPort& entry : Ports().PortTable) {
+        if (entry.PortNo != port_no || !entry.Handle) continue;
+        DebugLog("opencomm", Cat("port is already opened! handle:", entry.Handle.Value()));
+        return {};
+    }
+    return OpenDevice(port_no, settings);
+}
+
+TSerialPort* FindOrClaim(int port_no, const std::string& settings) {
+    auto& table = Ports().PortTable;
+    auto* entry = std::ranges::find(table, port_no, &TSerialPort::PortNo);
+    if (entry != table.end()) return entry;
+    // A free entry may hold a handle from SetComHandle, which so gets its number.
+    entry = std::ranges::find(table, 0, &TSerialPort::PortNo);
+    if (entry == table.end()) return nullptr;
+    entry->PortNo = port_no;
+    entry->Settings = settings;
+    return entry;
+}
+
+Outcome Open(TSerialPort& entry, const std::string& settings) {
+    const bool had_settings = !entry.Settings.empty();
+    if (!settings.empty()) entry.Settings = settings;
+    if (entry.Settings.empty()) return Failed(Cat("COM", entry.PortNo, ":portsetting is blank"));
+
+    entry.Handle = OpenUnlessInTable(entry.PortNo, entry.Settings);
+    if (entry.Handle) return Succeeded(entry, Config().Waittime4open);
+    entry.Settings.clear();
+    return had_settings ? Failed(Cat("OpenCommPort failed：portNo=", entry.PortNo), 1) : Failed("");
+}
+
+Outcome ChangeSettings(TSerialPort& entry, const std::string& settings) {
+    entry.Settings = settings;
+    if (ApplySettings(entry.Handle, settings)) return Succeeded(entry, kPauseAfterSettingsChange);
+    return Failed(Cat("COM", entry.PortNo, ":portsetting is refused;"), 1);
+}
+
+Outcome EnsureOpen(int port_no, const std::string& settings) {
+    const std::scoped_lock lock{Ports().Lock};
+    TSerialPort* entry = FindOrClaim(port_no, settings);
+    if (!entry) return Failed("resource is limit to 1000 ports ", 2);
+    if (!entry->Handle) return Open(*entry, settings);
+    return entry->Settings == settings ? Succeeded(*entry) : ChangeSettings(*entry, settings);
+}
+
+void Settle(const PortHandle& port, double pause) {
+    ClearRecv(port);
+    Delay(pause);
+}
+
+}  // namespace
+
+// The entry holds its handle before the pause, so that a Power_Off nested in that pause finds the port open.
+OpenedPort SetSerialPort(int port_no, std::string_view settings) {
+    const auto [port, pause] = EnsureOpen(port_no, std::string{settings});
+    if (pause) Settle(port.Handle, *pause);
+    return port;
+}
+
+bool OpenCommPortEntry(TSerialPort*& slot, std::string_view settings, int port_no) {
+    DebugLog("OpenCommPort", Cat("portnum,PortSetting:", port_no, '|', settings));
+    const OpenedPort port = SetSerialPort(port_no, settings);
+    if (port) {
+        slot = port.Entry;
+    } else {
+        DebugLog("OpenCommPortErr", port.ErrMsg);
+    }
+    return static_cast<bool>(port);
+}
+
+PortHandle OpenCommPortIndex(std::string_view settings, int port_no) {
+    DebugLog("OpenCommPort", Cat("portnum:", port_no));
+    return SetSerialPort(port_no, settings).Handle;
+}
+
+PortHandle OpenComm(int port_no, std::string_view settings) {
+    std::unique_lock lock{Ports().Lock};
+    PortHandle port = OpenUnlessInTable(port_no, settings);
+    lock.unlock();
+    if (port) Settle(port, Config().Waittime4open);
+    return port;
+}
+
+void CloseAllPorts() {
+    PortRegistry& ports = Ports();
+    const std::scoped_lock lock{ports.Lock};
+    ports.SourcePort = nullptr;
+    ports.StdMeterPort.fill(nullptr);
+    ports.ErrUnitPort = nullptr;
+    for (const TSerialPort& entry : ports.PortTable) entry.Handle.Close();
+}
+
+}  // namespace qkcom

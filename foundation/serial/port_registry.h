@@ -1,0 +1,87 @@
+// The table of the library's COM ports, and the slots that say which device is on which. A port is opened
+// on first use and stays open; an entry keeps its number and what is known of its meter even when closed.
+#pragma once
+
+#include <array>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "foundation/serial/serial_port.h"
+#include "foundation/state/gear_info.h"
+#include "foundation/state/library_state.h"
+
+namespace qkcom {
+
+struct TSerialPort {
+    int PortNo = 0;  // 0: the entry is free
+    std::string Settings;
+    PortHandle Handle;
+
+    // The standard meter on this port, as its model set-up left it.
+    std::string Model;
+    TGearInfo GearInfo;
+    bool ThreePhaseIndependent = false;
+    bool PortOneVoltRange = false;
+    int OneRangeVolt = 480;
+    bool HModel = false;
+    bool IsVd6222D9 = false;
+    int Vd6222Variant = 0;
+    int SampleTime = 0;
+    double PollDelay = 0;
+    double BpGrade1 = 0, BpGrade2 = 0;
+    double StableGrade1 = 0, StableGrade2 = 0, StableGrade3 = 0, StableGrade4 = 0;
+};
+
+struct PortRegistry {
+    std::array<TSerialPort, 100> PortTable;
+    std::mutex Lock;  // against the port probes; never held across a wait
+
+    // Dll_Port_Close empties the slots, and may do so during any wait. The entries stay where they are.
+    TSerialPort* SourcePort = nullptr;
+    std::array<TSerialPort*, 11> StdMeterPort{};  // 0 is the main meter
+    TSerialPort* ErrUnitPort = nullptr;
+    int StdMeterIndex = 0;  // the meter that the source output uses
+
+    std::string SourcePortSetting = kDefaultPortSetting;
+    std::string StdMeterPortSetting = kDefaultPortSetting;
+    std::string ErrUnitPortSetting = kDefaultPortSetting;
+};
+
+inline PortRegistry& Ports() { return LibraryState<PortRegistry>(); }
+
+// A closed handle for an empty slot. Take this copy for anything that waits: the entry's own handle can be
+// replaced by a nested call.
+inline PortHandle HandleOf(const TSerialPort* slot) { return slot ? slot->Handle : PortHandle{}; }
+inline PortHandle SourceHandle() { return HandleOf(Ports().SourcePort); }
+
+struct OpenedPort {
+    TSerialPort* Entry = nullptr;
+    PortHandle Handle;
+    std::string ErrMsg;
+
+    explicit operator bool() const { return Entry != nullptr; }
+};
+
+// Finds or claims the entry of a port and sees to it that the port is open with these settings.
+OpenedPort SetSerialPort(int port_no, std::string_view settings);
+
+// SetSerialPort for a device slot, which is left alone on failure.
+bool OpenCommPortEntry(TSerialPort*& slot, std::string_view settings, int port_no);
+inline bool OpenSourcePort(int port_no) {
+    return OpenCommPortEntry(Ports().SourcePort, Ports().SourcePortSetting, port_no);
+}
+inline bool OpenErrUnitPort(int port_no) {
+    return OpenCommPortEntry(Ports().ErrUnitPort, Ports().ErrUnitPortSetting, port_no);
+}
+
+// SetSerialPort for a device that has no slot; a closed handle on failure.
+PortHandle OpenCommPortIndex(std::string_view settings, int port_no);
+
+// Opens a port outside the table, for the host to keep; a closed handle on failure.
+PortHandle OpenComm(int port_no, std::string_view settings);
+
+// Empties the slots too.
+void CloseAllPorts();
+
+}  // namespace qkcom

@@ -1,0 +1,42 @@
+// Receiving: one loop, given a time-out and a rule for "complete", and the hex-text receivers built on it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "foundation/serial/frame_rules.h"
+#include "foundation/serial/serial_port.h"
+
+namespace qkcom {
+
+struct Timeout {
+    double seconds;
+    bool restarts;
+
+    // Bounds the silence before the first byte and between reads.
+    static constexpr Timeout Idle(double seconds) { return {seconds, true}; }
+    // Bounds the whole reply.
+    static constexpr Timeout Total(double seconds) { return {seconds, false}; }
+};
+
+// Hands each read to `take` until that says the reply is complete. False at the time-out, when the port is
+// closed, and once kTransferLimit bytes have come in vain.
+bool Receive(const PortHandle& port, Timeout timeout, const std::function<bool(ByteView)>& take);
+
+// One frame as hex text. After `idle_seconds` of silence "RECV_BAD", behind what did come and a ":".
+std::string HexStrRecvQZ(const PortHandle& port, double idle_seconds, FrameRule rule);
+
+struct Segments {
+    std::string text;  // each frame followed by ",", or the failure text of HexStrRecvQZ
+    int count = 0;     // the whole frames, also after a failure
+};
+
+// At least `min_frames` frames, with nothing behind the last.
+Segments HexStrRecvQZ_multiSegment(const PortHandle& port, double idle_seconds, FrameRule rule,
+                                   int min_frames);
+
+// A Modbus reply of unknown length as hex text, or "RECV_BAD" after 1.5 s of silence. With `skip_preamble`,
+// leading FEh and F9h bytes are dropped and a frame from 01h to 17h is complete too.
+std::string RecvModbusFrame(const PortHandle& port, bool skip_preamble);
+
+}  // namespace qkcom

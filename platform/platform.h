@@ -1,0 +1,104 @@
+// All that the library needs of an operating system. It is implemented three times, for Windows, for POSIX
+// and by the simulated bench of the tests; the linker makes the choice.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qkcom {
+
+enum class Reason { Detach, Attach };
+
+// The one call in the other direction: the platform tells the library that it was loaded or is about to be
+// unloaded. On Windows this runs under the loader lock.
+void LibraryEntry(Reason reason) noexcept;
+
+}  // namespace qkcom
+
+namespace qkcom::platform {
+
+// --- Serial ports ---
+
+// The system's own handle, so that a host can hand in one of its own. Never 0 for an open port; fits 32 bits.
+using Handle = std::int64_t;
+
+enum class Parity { None, Odd, Even, Mark, Space };
+enum class StopBits { One, OneAndAHalf, Two };
+
+struct LineSettings {
+    int baud = 9600;
+    Parity parity = Parity::None;
+    int data_bits = 8;
+    StopBits stop_bits = StopBits::One;
+
+    bool operator==(const LineSettings&) const = default;
+};
+
+// The names of the machine's ports: "COM3", "COM5".
+std::vector<std::string> ListPorts();
+
+// Opens COM`number` exclusively; 0 when it cannot.
+Handle OpenPort(int number);
+void ClosePort(Handle port);
+
+// Flow control and the driver's time-outs stay as they are.
+bool ConfigurePort(Handle port, const LineSettings& settings);
+std::optional<int> BaudRate(Handle port);
+bool ChangeBaudRate(Handle port, int baud);
+
+// False unless the driver took every byte.
+bool WritePort(Handle port, std::string_view bytes);
+
+// What is queued, up to `limit` bytes. Never waits; a port that fails has nothing queued.
+std::string ReadPort(Handle port, std::size_t limit);
+
+// --- Time and messages ---
+
+// A monotonic clock of high resolution.
+std::chrono::nanoseconds Now();
+
+struct LocalTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+LocalTime LocalNow();
+
+// Dispatches the waiting window messages of the calling thread. The host's handlers may call the library.
+void PumpMessages();
+
+// Sleeps for a millisecond. Given a port, it may wake early when bytes arrive there.
+void Pause(Handle wake_on_input = 0);
+
+// A thread that runs from construction on. The destructor waits until `body` has returned, and may do so
+// while the library is being unloaded.
+class Thread {
+public:
+    explicit Thread(std::function<void()> body);
+    ~Thread();
+
+private:
+    struct Native;
+    std::unique_ptr<Native> native_;
+};
+
+// --- The library and its host ---
+
+std::filesystem::path LibraryFile();
+LocalTime LibraryWriteTime();
+
+// "3.1.0.45"; empty when the file carries no version.
+std::string LibraryVersion();
+
+std::filesystem::path HostProgramFile();
+
+// Converts from the code page of the host's texts.
+std::string AnsiToUtf8(std::string_view text);
+
+}  // namespace qkcom::platform

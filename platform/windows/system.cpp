@@ -1,0 +1,156 @@
+// Time, window messages, threads and the library's own file on Windows.
+#include <windows.h>
+
+#include <system_error>
+
+#include "platform/platform.h"
+
+namespace qkcom::platform {
+namespace {
+
+// CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, known since Windows 10 1803.
+constexpr DWORD kHighResolutionTimer = 0x2;
+constexpr SIZE_T kThreadStackSize = 4 << 20;
+constexpr DWORD kThreadStartLimitMs = 2000;
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+
+LocalTime ToLocalTime(const SYSTEMTIME& time) {
+    return {time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond, time.wMilliseconds};
+}
+
+std::filesystem::path FileOf(HMODULE module) {
+    for (std::wstring name(MAX_PATH, L'\0');; name.resize(name.size() * 2)) {
+        const DWORD length = GetModuleFileNameW(module, name.data(), static_cast<DWORD>(name.size()));
+        if (length < name.size()) return name.substr(0, length);
+    }
+}
+
+}  // namespace
+
+std::chrono::nanoseconds Now() {
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    const auto [seconds, rest] = std::lldiv(count.QuadPart, frequency.QuadPart);
+    return std::chrono::seconds{seconds} +
+           std::chrono::nanoseconds{rest * std::nano::den / frequency.QuadPart};
+}
+
+LocalTime LocalNow() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return ToLocalTime(now);
+}
+
+void PumpMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+// Sleep(1) lasts a whole system tick of up to 16 ms, and the tick's length is the host's business.
+void Pause(Handle /*wake_on_input*/) {
+    const OwnedHandle timer{CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS)};
+    const LARGE_INTEGER in_a_millisecond{.QuadPart = -10'000};
+    if (timer && SetWaitableTimer(timer.get(), &in_a_millisecond, 0, nullptr, nullptr, FALSE)) {
+        WaitForSingleObject(timer.get(), INFINITE);
+    } else {
+        Sleep(1);
+    }
+}
+
+// A thread cannot end while another holds the loader lock, so it cannot be joined during an unload; nor may
+// it execute one more instruction of the library afterwards. So when its body has returned it parks inside
+// the system, in the same call that announces this, and is sent from there straight to ExitThread.
+struct Thread::Native {
+    std::function<void()> body;
+    HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE parked = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = nullptr;
+
+    ~Native() {
+        for (HANDLE handle : {started, parked, thread}) {
+            if (handle) CloseHandle(handle);
+        }
+    }
+
+    static DWORD WINAPI Run(void* argument) {
+        const auto& self = *static_cast<Native*>(argument);
+        SetEvent(self.started);
+        self.body();
+        SignalObjectAndWait(self.parked, GetCurrentThread(), INFINITE, TRUE);
+        return 0;
+    }
+};
+
+Thread::Thread(std::function<void()> body) : native_(std::make_unique<Native>()) {
+    native_->body = std::move(body);
+    if (native_->started && native_->parked) {
+        native_->thread = CreateThread(nullptr, kThreadStackSize, Native::Run, native_.get(),
+                                       STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    }
+    if (!native_->thread) throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
+    // Starting needs the loader lock too, so it has to be over before an unload can begin.
+    WaitForSingleObject(native_->started, kThreadStartLimitMs);
+}
+
+Thread::~Thread() {
+    if (WaitForSingleObject(native_->started, 0) == WAIT_OBJECT_0)
+        WaitForSingleObject(native_->parked, INFINITE);
+    // The address in kernel32 itself, not that of an import stub in this library.
+    const FARPROC exit_thread = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "ExitThread");
+    QueueUserAPC(reinterpret_cast<PAPCFUNC>(reinterpret_cast<void*>(exit_thread)), native_->thread, 0);
+}
+
+std::filesystem::path LibraryFile() {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&LibraryFile), &module);
+    return FileOf(module);
+}
+
+LocalTime LibraryWriteTime() {
+    WIN32_FILE_ATTRIBUTE_DATA file;
+    FILETIME local;
+    SYSTEMTIME time;
+    const bool known = GetFileAttributesExW(LibraryFile().c_str(), GetFileExInfoStandard, &file) &&
+                       FileTimeToLocalFileTime(&file.ftLastWriteTime, &local) &&
+                       FileTimeToSystemTime(&local, &time);
+    return known ? ToLocalTime(time) : LocalTime{};
+}
+
+std::string LibraryVersion() {
+    const std::filesystem::path file = LibraryFile();
+    std::vector<char> resource(GetFileVersionInfoSizeW(file.c_str(), nullptr));
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT size = 0;
+    if (resource.empty() ||
+        !GetFileVersionInfoW(file.c_str(), 0, static_cast<DWORD>(resource.size()), resource.data()) ||
+        !VerQueryValueW(resource.data(), L"\\", reinterpret_cast<void**>(&info), &size)) {
+        return {};
+    }
+    const auto pair = [](DWORD words) {
+        return std::to_string(HIWORD(words)) + '.' + std::to_string(LOWORD(words));
+    };
+    return pair(info->dwFileVersionMS) + '.' + pair(info->dwFileVersionLS);
+}
+
+std::filesystem::path HostProgramFile() { return FileOf(nullptr); }
+
+std::string AnsiToUtf8(std::string_view text) {
+    // A byte gives at most one UTF-16 unit, and a unit at most three bytes.
+    const int size = static_cast<int>(text.size());
+    std::wstring wide(text.size(), L'\0');
+    const int units = MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size);
+    std::string utf8(3 * text.size(), '\0');
+    utf8.resize(WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, utf8.data(), 3 * size, nullptr, nullptr));
+    return utf8;
+}
+
+}  // namespace qkcom::platform

@@ -1,0 +1,203 @@
+// The register link and the source's envelope, through the exports that reach them.
+#include "foundation/links/modbus/modbus.h"
+#include "foundation/serial/port_registry.h"
+#include "foundation/state/options.h"
+#include "tests/sim/instruments/source.h"
+#include "tests/support/bench_test.h"
+
+namespace qkcom {
+namespace {
+
+using sim::Source;
+using testing::ContainsRegex;
+
+constexpr char kVersionRequest[] = "F9 F9 F9 F9 F9 B1 03 00 00 00 01 9E 3A";
+
+class RegisterLink : public BenchTest {
+protected:
+    Source& Connect(int version, int flags = 0) {
+        Configure("System", "EnvelopeDefaultKey", Source::kFirmwareKey);
+        Source& source = line.Add<Source>(version, flags);
+        EXPECT_TRUE(EnterEncryptMode(0, kSourceCom));
+        line.TakeSent();
+        return source;
+    }
+
+    static std::string Read(int slave, int first, int count) {
+        TextBuffer hex;
+        const bool ok = Read_Reg(hex, GetComHandle(), slave, first, count);
+        EXPECT_EQ(ok, !hex.Text().empty());
+        return hex.Text();
+    }
+
+    sim::Line& line = Com(kSourceCom);
+};
+
+TEST_F(RegisterLink, FirstWriteDetectsTheSourceAndWakesItUp) {
+    Source& source = line.Add<Source>();
+    EXPECT_TRUE(Set_HMC_CT1(1234, kSourceCom));
+    EXPECT_THAT(line.TakeSent(),
+                ElementsAre(kVersionRequest,
+                            "F9 F9 F9 F9 F9 " + Spell(sim::WithCrc(Hex("B1 10 0080 0002 04 0000 1234")))));
+    EXPECT_EQ(Options().HmcCT1, 1234);
+
+    EXPECT_FALSE(Set_HMC_CT1(10000, kSourceCom));
+    EXPECT_FALSE(Set_HMC_CT1(-1, kSourceCom));
+    EXPECT_THAT(line.TakeSent(), IsEmpty());
+
+    source.refused = {0x80};
+    EXPECT_NEAR(Duration([] { EXPECT_FALSE(Set_HMC_CT1(5, kSourceCom)); }), 3 * (1.0 + 0.2), 0.02);
+    EXPECT_THAT(line.TakeSent(), SizeIs(3));
+    EXPECT_EQ(Options().HmcCT1, 0);
+}
+
+TEST_F(RegisterLink, ReadSurvivesTwoBadRepliesAndNoise) {
+    Connect(Source::kPlain);
+    line.Add<sim::ModbusSlave>(0x37).Set(0x0102, Hex("1234 ABCD"));
+    line.drop_replies = line.corrupt_replies = 1;
+    line.piece_size = 2;
+    line.piece_gap = 0.9;
+    EXPECT_EQ(Read(0x37, 0x0102, 2), "1234ABCD");
+    EXPECT_THAT(line.TakeSent(),
+                testing::AllOf(SizeIs(3), Each(Spell(sim::WithCrc(Hex("37 03 0102 0002"))))));
+
+    line.Script({Hex("00 FE 05") + sim::WithCrc(Hex("01 03 02 0007"))});
+    EXPECT_EQ(Read(0x37, 0, 1), "0007") << "the reply's address is not compared";
+}
+
+TEST_F(RegisterLink, OnlyThePlainPathHearsAnUnknownAddress) {
+    Connect(Source::kPlain);
+    line.Add<sim::ModbusSlave>(5).Set(0, Hex("4455"));
+    EXPECT_EQ(Read(5, 0, 1), "");
+    EXPECT_EQ(MReadNoEncrypt(SourceHandle(), 5, 0, 1), Hex("4455"));
+}
+
+TEST_F(RegisterLink, FailsInBoundedTime) {
+    Connect(Source::kPlain);
+    EXPECT_EQ(Read(0xB1, 0x10000, 1), "");
+    EXPECT_THAT(line.TakeSent(), IsEmpty());
+
+    line.drop_requests = 99;
+    EXPECT_NEAR(Duration([] { EXPECT_EQ(Read(0xB1, 0, 1), ""); }), 3 * 1.0, 0.01);
+    line.babble = Bytes(16, '\x55');
+    EXPECT_LT(Duration([] { EXPECT_EQ(Read(0xB1, 0, 1), ""); }), 2);
+}
+
+TEST_F(RegisterLink, SilentLineIsAskedForItsSourceBeforeEveryRead) {
+    EXPECT_NEAR(Duration([] { EXPECT_FALSE(EnterEncryptMode(0, kSourceCom)); }), 0.2 + 3 * 2.0, 0.01);
+    line.TakeSent();
+    line.Add<sim::ModbusSlave>(1);
+    EXPECT_EQ(Read(1, 0, 1), "0000");
+    EXPECT_THAT(line.TakeSent(),
+                ElementsAre(kVersionRequest, kVersionRequest, kVersionRequest, "01 03 00 00 00 01 84 0A"));
+}
+
+TEST_F(RegisterLink, DetectionReadsVersionAndFlags) {
+    const struct {
+        int version, flags;
+        const char*
+            expected;  // generation, current, envelope, harmonic version, per phase, output type, float
+    } cases[] = {
+        {0x0614, 0x0113, "6 200 0 0 0 0 0"}, {0x0314, 0x0113, "5 200 0 0 0 0 0"},
+        {0x0F14, 0x0113, "5 200 1 1 0 0 0"}, {0x160C, 0x0113, "6 120 0 2 1 1 0"},
+        {0x1E0C, 0x0113, "6 120 1 2 1 1 1"}, {0x160C, 0x0002, "6 120 0 1 1 0 0"},
+        {0x160C, 0xFFFF, "6 120 0 0 0 0 0"}, {0x1E0C, 0xFFFF, "6 120 1 1 0 0 0"},
+    };
+    Source& source = Connect(Source::kPlain);
+    for (const auto& [version, flags, expected] : cases) {
+        Reload();
+        source.registers = {{0, version}, {0x906, flags}};
+        EXPECT_TRUE(EnterEncryptMode(0, kSourceCom));
+        const SourceLinkState& link = SourceLink();
+        std::ostringstream found;
+        found << link.SourceProtocolVersion << ' ' << link.SourceIMax << ' ' << link.EncryptEnabled << ' '
+              << link.HarmVersion << ' ' << link.HarmABC << ' ' << link.HarmOutputType << ' '
+              << link.FloatReviseMode;
+        EXPECT_EQ(found.str(), expected) << std::hex << version << ' ' << flags;
+    }
+    source.registers[0] = Source::kWithFlags;
+    source.refused = {0x906};
+    EXPECT_TRUE(EnterEncryptMode(0, kSourceCom));
+    EXPECT_EQ(SourceLink().HarmVersion, 0);
+}
+
+TEST_F(RegisterLink, OnlyTheSourcesFramesTravelInTheEnvelope) {
+    Connect(Source::kEnveloped).Set(0x90, Hex("0A0B"));
+    line.piece_size = 1;
+    EXPECT_EQ(Read(0xB1, 0x90, 1), "0A0B");
+    EXPECT_THAT(line.TakeSent(), ElementsAre(testing::StartsWith("FE FE FE FE FE B2 02 00 0D")));
+
+    line.Add<sim::ModbusSlave>(0xB2).Set(0x20, Hex("B2B2"));
+    EXPECT_EQ(Read(0xB2, 0x20, 1), "B2B2");
+    EXPECT_THAT(line.TakeSent(), ElementsAre(Spell(sim::WithCrc(Hex("B2 03 0020 0001")))));
+}
+
+TEST_F(RegisterLink, WriteFetchesTheKeyOfARestartedSource) {
+    Source& source = Connect(Source::kEnveloped);
+    source.session_key = "another";
+    EXPECT_TRUE(Set_HMC_CT1(42, kSourceCom));
+    EXPECT_THAT(source.TakeWrites(), ElementsAre("0080: 00 00 00 42"));
+}
+
+TEST_F(RegisterLink, KeyExchangeFails) {
+    Source& source = Connect(Source::kEnveloped);
+    source.session_key = "";
+    EXPECT_FALSE(EnterEncryptMode(0, kSourceCom));
+    EXPECT_FALSE(SourceLink().EncryptEnabled);
+
+    Configure("System", "EnvelopeDefaultKey", "nope0000");
+    line.TakeSent();
+    EXPECT_FALSE(EnterEncryptMode(0, kSourceCom));
+    EXPECT_THAT(line.TakeSent(), SizeIs(1 + 6));
+    EXPECT_TRUE(SourceLink().EncryptEnabled);
+
+    Configure("System", "EnvelopeDefaultKey", "");
+    StartLog();
+    EXPECT_FALSE(EnterEncryptMode(0, kSourceCom));
+    EXPECT_THAT(line.TakeSent(), ElementsAre(kVersionRequest));
+    EXPECT_THAT(TakeLog(), Contains(HasSubstr("EnvelopeDefaultKey")));
+}
+
+TEST_F(RegisterLink, LogHoldsNoCipherAndNoKey) {
+    StartLog(4);
+    const Source& source = Connect(Source::kEnveloped);
+    line.truncate_replies = line.corrupt_replies = 1;
+    Set_HMC_CT1(1, kSourceCom);
+    line.reply_delay = 1.5;  // Late envelopes land in the plain receives of the renegotiation.
+    Set_HMC_CT1(1, kSourceCom);
+    line.reply_delay = 0;
+    Delay(2);
+    line.Script({sim::WithCrc(Hex("B1 03 02 1E0C")), Hex("FE B2 01 00 20 5A 11 22")});
+    EnterEncryptMode(0, kSourceCom);
+
+    const std::vector<std::string> log = TakeLog();
+    EXPECT_THAT(log, Contains(ContainsRegex("sendcmdEncrypt.*=24 bytes")));
+    EXPECT_THAT(log, Contains("HexStrRecvQZ_BAD=8 bytes:RECV_BAD"));
+    for (const std::string& secret : std::vector<std::string>{
+             "B20100", "B20200", source.session_key, ToHex(source.session_key), Source::kFirmwareKey}) {
+        EXPECT_THAT(log, Each(Not(HasSubstr(secret))));
+    }
+}
+
+TEST_F(RegisterLink, WithdrawnWriteIsNotRepeated) {
+    Source& source = Connect(Source::kPlain);
+    bool stopped = false;
+    line.drop_replies = 1;
+    Post(1.1, [&] { stopped = true; });
+    EXPECT_FALSE(
+        MWriteMultiRetry(SourceHandle(), 0xB1, 0x56, Hex("0102"), {3, 0.3}, [&] { return stopped; }));
+    EXPECT_THAT(source.TakeWrites(), SizeIs(1));
+}
+
+TEST_F(RegisterLink, CoilBroadcastIsRepeatedAndFalse) {
+    Connect(Source::kPlain);
+    EXPECT_DOUBLE_EQ(Duration([] {
+                         EXPECT_FALSE(MWriteCoilRetry(SourceHandle(), 0, 7, true, {2, 0.25}));
+                     }),
+                     0.5);
+    const std::string frame = Spell(sim::WithCrc(Hex("00 05 0007 FF00")));
+    EXPECT_THAT(line.TakeSent(), ElementsAre(frame, frame));
+}
+
+}  // namespace
+}  // namespace qkcom
