@@ -1,0 +1,28 @@
+// Which of its ranges a meter needs for a value. Values and ranges are in volts and amperes.
+#pragma once
+
+#include <string_view>
+
+namespace qkcom {
+
+// The range of a value that is zero to four decimals.
+inline constexpr double kNoGear = -1;
+
+// The highest voltage range of most models, and the safe one while nothing is known.
+inline constexpr double kWidestVoltGear = 480;
+
+// The range that a target needs on the meter in use. A model without a current table gets the current itself.
+double GetIGearForValue(double amperes);
+double GetUGearForValue(double volts);
+
+// The range in which a reading was probably taken.
+double GetIGearFromMeasured(double amperes);
+double GetUGearFromMeasured(double volts);
+
+// The voltage range of any model, with each range reaching up to `tolerance` times its value.
+double GetUGearForModel(double volts, double tolerance, std::string_view model);
+
+// The standard current range for the set current of a phase (0 to 2); 0 when that phase has none.
+double StdCurrentRangeForSet(int phase);
+
+}  // namespace qkcom
