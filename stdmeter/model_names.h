@@ -1,0 +1,36 @@
+// Hosts name their standard meter in many spellings; everything else in the library compares canonical names.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qkcom {
+
+// What host programs show in their list of models for "none".
+inline constexpr char kNoMeter[] = "[无]";
+
+// The meter built into the source.
+inline constexpr char kSourceMeter[] = "QKSOURCE1.0";
+
+// From this maximum current on, a bench has the meters with 200 A terminals.
+inline constexpr double kHighCurrentBench = 150;
+
+// A canonical name, and what the spelling said beyond it.
+struct ModelSpelling {
+    std::string name;
+    bool h_model = false;
+    bool m_model = false;
+    bool single_element_qk8622b = false;  // a QK8422B or QK8422M
+    int vd6222_variant = 0;
+    std::optional<int> one_range_volt;  // of the "A" models, which have a single voltage range
+};
+
+// `text` is in upper case. Some names depend on the source's generation and maximum current.
+ModelSpelling ResolveAliases(std::string_view text);
+
+// The canonical name of a host's model text, without side effects. It leaves the "A" models, QK8672H and the
+// loose spellings of the RX-30 and QK6436P, which only the model set-up knows, as they are.
+std::string NormaliseStdModel(std::string_view text);
+
+}  // namespace qkcom

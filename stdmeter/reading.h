@@ -1,0 +1,26 @@
+// Reading a standard meter through the driver of its model. A read hands back the meter's raw reply, or
+// exactly "RECV_BAD", and never throws. The record changes only with a good reply, and is then scaled by the
+// transformer ratios. A meter on the source's line needs no switching: both simply hear every request.
+#pragma once
+
+#include <string>
+
+#include "foundation/serial/port_registry.h"
+#include "foundation/state/power_data.h"
+
+namespace qkcom {
+
+enum class Decode { No, Yes };
+
+// Reads the meter that StdMeterModel names, on the port of a slot, which may be empty. Decodes into
+// MeasuredData.
+std::string ReadStdMeter(TSerialPort* slot, Decode decode);
+
+// Reads a meter of any canonical model. Decodes into `record`.
+std::string ReadStdMeterTo(const std::string& model, const PortHandle& port, Decode decode,
+                           Power_Data& record);
+
+// The current of phase 1, 2 or 3 in MeasuredData; 0 for any other.
+double GetMeasuredPhaseCurrent(int phase);
+
+}  // namespace qkcom

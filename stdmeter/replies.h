@@ -1,0 +1,24 @@
+// Receiving the replies of the standard meters, one function for each style. Failure is "RECV_BAD".
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "foundation/serial/port_handle.h"
+
+namespace qkcom {
+
+// The characters up to a ";". A reply of another length than expected is logged, and handed back all the
+// same.
+std::string RecvQn8626Reply(const PortHandle& port, std::size_t length);
+
+// The first `length` characters of a VLW or MTE reply, with "," for each CR. They must come within a second.
+std::string RecvAsciiReply(const PortHandle& port, std::size_t length);
+
+// Exactly `count` A301 frames as hex text, each followed by ",".
+std::string RecvVg6422Segments(const PortHandle& port, int count);
+
+// One frame of the RD-31 or RX-30 as hex text. "RECV_BAD" may stand behind a part of it: test with IsRecvBad.
+std::string RecvA6Frame(const PortHandle& port);
+
+}  // namespace qkcom
