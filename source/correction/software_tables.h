@@ -12,7 +12,8 @@ namespace qkcom {
 // Makes RevisedOutput the copy of OutputParams that should give the wanted reading.
 void GetSoftSignalData();
 
-// Records that sending RevisedOutput gave MeasuredData.
+// One learning pass: records that sending RevisedOutput gave MeasuredData, then does GetSoftSignalData on
+// the tables it has just read.
 void UpdateSoftReviseData();
 
 // Marks the load point as corrected, and asks for that mark. A zero output never has it.

@@ -1,0 +1,222 @@
+#include "source/correction/software_tables.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+
+#include "foundation/files/debug_log.h"
+#include "foundation/files/ini_file.h"
+#include "foundation/files/settings_files.h"
+#include "foundation/links/modbus/source_link.h"
+#include "foundation/state/output_state.h"
+#include "foundation/text/angles.h"
+#include "source/correction/channels.h"
+#include "stdmeter/meter_state.h"
+
+namespace qkcom {
+namespace {
+
+constexpr char kMarksFile[] = "SoftwareRevise/ReviseOK.ini";
+constexpr char kMarksSection[] = "loadpoint";
+constexpr int kHistoryFields = 12;
+constexpr double kHighestVoltage = 48000;  // hundredths of a volt
+
+struct Table {
+    std::string_view file;
+    double Power_Data::*field;
+};
+
+constexpr std::array<Table, 6> kChannelTables{{
+    {"Ua.ini", &Power_Data::Ua},
+    {"Ub.ini", &Power_Data::Ub},
+    {"Uc.ini", &Power_Data::Uc},
+    {"Ia.ini", &Power_Data::Ia},
+    {"Ib.ini", &Power_Data::Ib},
+    {"Ic.ini", &Power_Data::Ic},
+}};
+
+// These hold only the angle to send.
+constexpr std::array<Table, 5> kAngleTables{{
+    {"UaIa.ini", &Power_Data::PhiA},
+    {"UbIb.ini", &Power_Data::PhiB},
+    {"UcIc.ini", &Power_Data::PhiC},
+    {"UaUb.ini", &Power_Data::AngUb},
+    {"UaUc.ini", &Power_Data::AngUc},
+}};
+
+std::string LoadPointText(std::string_view word) {
+    const Power_Data& set = Output().OutputParams;
+    std::string text = Cat(word, set.WiringMode);
+    for (const int p : kPhases) text += Cat("_U", "ABC"[p], FormatFloat("000.000", set.U(p) / 100));
+    for (const int p : kPhases) text += Cat("_I", "ABC"[p], FormatFloat("000.0000", set.I(p) / 100));
+    for (const int p : kPhases) text += Cat("_ang", "ABC"[p], FormatFloat("000.000", set.Phi(p)));
+    return text;
+}
+
+// The present load point in all the files, each of which is read when it is first needed.
+class LoadPoint {
+public:
+    std::string Read(const Table& table, std::string_view key, std::string_view fallback = {}) {
+        return File(table).Read(section_, key, fallback);
+    }
+
+    void Write(const Table& table, std::string_view key, std::string_view value) {
+        File(table).Write(section_, key, value);
+        File(table).Save();
+    }
+
+private:
+    IniFile& File(const Table& table) {
+        const std::filesystem::path path = FileBesideLibrary(Cat("SoftwareRevise/", table.file));
+        return files_.try_emplace(table.file, path).first->second;
+    }
+
+    std::string section_ = LoadPointText("phase");
+    std::map<std::string_view, IniFile> files_;
+};
+
+std::string ChannelKey(const Table& table) {
+    return FormatFloat("000.0000", Output().OutputParams.*table.field / 100);
+}
+
+std::string AngleKey(const Table& table) {
+    const Power_Data& set = Output().OutputParams;
+    if (IsOneOf(table.field, &Power_Data::AngUb, &Power_Data::AngUc)) {
+        return Cat(FormatFloat("0.00", set.AngUb), '-', FormatFloat("0.00", set.AngUc));
+    }
+    return FormatFloat("0.00", set.*table.field);
+}
+
+struct Pair {
+    double sent;
+    double measured;
+
+    bool Hits(double target) const { return std::abs((measured - target) / target) < 0.0002; }
+};
+
+double Proportional(int label, double target, Pair pair) {
+    return GetReviseX(label, target, pair.measured, 0, pair.sent, 0);
+}
+
+double Interpolated(int channel, double target, Pair last, Pair before) {
+    if (last.Hits(target)) return last.sent;
+    const double value = GetReviseX(channel, target, last.measured, before.measured, last.sent, before.sent);
+
+    // Between two nearly equal tries the slope is mostly noise, and no guide beyond them.
+    const bool nearly_equal = std::abs((last.sent - before.sent) / last.sent) < 0.001;
+    const bool beyond = value > std::max(last.sent, before.sent) || value < std::min(last.sent, before.sent);
+    if (!nearly_equal || !beyond) return value;
+    return Proportional(channel + 100, target,
+                        {(last.sent + before.sent) / 2, (last.measured + before.measured) / 2});
+}
+
+// In volts or amperes.
+double ValueToSend(int channel, double target, const std::string& history) {
+    const auto field = [&](int number) { return GetCommaField(history, number); };
+    if (field(1).empty() || field(2).empty()) return target;
+    try {
+        const Pair last{TextToFloat(field(1)), TextToFloat(field(2))};
+        if (!field(3).empty() && !field(4).empty()) {
+            return Interpolated(channel, target, last, {TextToFloat(field(3)), TextToFloat(field(4))});
+        }
+        return last.Hits(target) ? last.sent : Proportional(channel, target, last);
+    } catch (const ConversionError&) {
+        DebugLog("GetSoftSignalData", Cat("axay is wrong", field(1), ',', field(2)));
+        return TextToFloatDef(field(1), target);
+    }
+}
+
+void LookUp(LoadPoint& point) {
+    Power_Data revised = Output().OutputParams;
+    std::vector<std::string> logged;
+    for (int channel = 0; const Table& table : kChannelTables) {
+        double& value = revised.*table.field;
+        const double target = value / 100;
+        value = IsZero(target) ? 0 : ValueToSend(channel, target, point.Read(table, ChannelKey(table))) * 100;
+        logged.push_back(FormatFloat("0.000000", value / 100));
+        ++channel;
+    }
+    for (const Table& table : kAngleTables) {
+        double& angle = revised.*table.field;
+        const std::string stored = point.Read(table, AngleKey(table), FormatFloat("0.000", angle));
+        if (std::isfinite(angle)) angle = NormalizeAngle360(TextToFloatDef(stored, 0));
+        logged.push_back(FormatFloat("0.000", angle));
+    }
+    DebugLog("getsoftsignaldata_ua_ub_uc_ia_ib_ic_angA_angb_angc_angUab_angUbc", Join(logged));
+
+    for (const int phase : kPhases) {
+        revised.U(phase) = std::min(revised.U(phase), kHighestVoltage);
+        revised.I(phase) = std::min(revised.I(phase), SourceLink().SourceIMax * 100);
+    }
+    Output().RevisedOutput = revised;
+}
+
+// The channel's history as it now stands; empty when there was nothing to learn.
+std::string RecordChannel(LoadPoint& point, const Table& table) {
+    const double measured = Meter().MeasuredData.*table.field;
+    if (IsZero(Output().OutputParams.*table.field) || RoundEven(measured * 100000) == 0) return "";
+
+    const std::string key = ChannelKey(table);
+    const std::string all =
+        Cat(Output().RevisedOutput.*table.field / 100, ',', measured, ',', point.Read(table, key));
+    std::vector<std::string> kept;
+    for (int number = 1; number <= kHistoryFields; ++number) kept.push_back(GetCommaField(all, number));
+    const std::string history = Join(kept);
+    point.Write(table, key, history);
+    return history;
+}
+
+// The angle that was sent, moved by the error that remained.
+double RecordAngle(LoadPoint& point, const Table& table) {
+    const double angle =
+        NormalizeAngle360(Output().RevisedOutput.*table.field + Output().OutputParams.*table.field -
+                          Meter().MeasuredData.*table.field);
+    point.Write(table, AngleKey(table), FloatToText(angle));
+    return angle;
+}
+
+}  // namespace
+
+void GetSoftSignalData() {
+    LoadPoint point;
+    LookUp(point);
+}
+
+void UpdateSoftReviseData() {
+    LoadPoint point;
+    std::vector<std::string> logged;
+    for (const Table& table : kChannelTables) logged.push_back(RecordChannel(point, table));
+    for (const Table& table : kAngleTables) logged.push_back(FormatFloat("0.000", RecordAngle(point, table)));
+    DebugLog("UpdateSoftReviseData_ua_ub_uc_ia_ib_ic_angA_angb_angc_angUab_angUbc", Join(logged, ";"));
+    LookUp(point);
+}
+
+void SetReviseOK() {
+    if (SetsNothing(Output().OutputParams)) return;
+    WriteIniString(kMarksFile, kMarksSection, LoadPointText("Phase"), "1");
+}
+
+bool IsReviseOK() {
+    return !SetsNothing(Output().OutputParams) &&
+           ReadIniString(kMarksFile, kMarksSection, LoadPointText("Phase"), "0") == "1";
+}
+
+double GetReviseX(int label, double x, double x1, double x2, double y1, double y2) {
+    double slope = 0;
+    double y = y1;
+    if (x1 != x2) {
+        slope = (y2 - y1) / (x2 - x1);
+        slope = slope >= 0 ? std::clamp(slope, 0.3, 3.0) : std::clamp(slope, -3.0, -0.3);
+        y = std::max((x - x1) * slope + y1, 0.00029);
+    }
+    if (!std::isfinite(y)) {
+        DebugLog("GetReviseXErr", "floating point overflow");
+        y = 0;
+    }
+    DebugLog(Cat("GetReviseX", label),
+             Cat("xl,zy,ay,by,zx,ax,bx:", slope, '_', x, ',', x1, ',', x2, ',', y, ',', y1, ',', y2));
+    return y;
+}
+
+}  // namespace qkcom
