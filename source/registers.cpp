@@ -1,0 +1,195 @@
+#include "source/registers.h"
+
+#include <algorithm>
+
+#include "foundation/files/debug_log.h"
+#include "foundation/links/bus/run_state.h"
+#include "foundation/state/options.h"
+#include "foundation/state/output_state.h"
+#include "foundation/text/angles.h"
+#include "source/set_point.h"
+#include "stdmeter/meter_state.h"
+
+namespace qkcom {
+namespace {
+
+constexpr int kInsideAdjustRegister = 0x0000;
+constexpr int kSetPointRegister = 0x0002;
+constexpr int kMiniAdjustRegister = 0x0056;
+constexpr int kAlarmRegister = 0x0090;
+constexpr int kHarmonicRiseRegister = 0x0212;
+constexpr int kQK6646MRegister = 0x0214;
+
+constexpr int kSingleHarmonics = 2;  // the wave type whose content travels with the set-point
+
+// In the field of Ia.
+constexpr std::size_t kZeroCurrentOffset = 8;
+constexpr int kZeroCurrentMarker = 100'000'000;
+
+Bytes SetPointFields(const Power_Data& point, bool two_line_voltages) {
+    Bytes data = Word(Round(point.Freq * 100));
+    for (const int phase : kPhases) data += Word(Round(point.U(phase)));
+    for (const int phase : kPhases) data += DWord(Round(point.I(phase) * 100));
+    for (const int phase : kPhases) data += AngleField(point.Phi(phase));
+    data += AngleField(point.AngUb) + AngleField(point.AngUc);
+    data += Byte(two_line_voltages && IsThreeWire(point.WiringMode) ? 2 : 0) + Byte(ToByte(point.WaveType));
+    if (point.WaveType != kSingleHarmonics) return data;
+
+    for (const double angle : point.HarmAng) data += AngleField(angle);
+    for (const int order : point.HarmNum) data += Word(order);
+    for (const double percent : point.HarmVolt) data += Word(Round(percent));
+    for (const double percent : point.HarmCurr) data += Word(Round(percent));
+    return data;
+}
+
+bool IsOff(const Power_Data& point) {
+    return std::ranges::all_of(kPhases,
+                               [&](int phase) { return point.U(phase) == 0 && point.I(phase) == 0; });
+}
+
+std::optional<Bytes> SetPointPayload(const Power_Data& point) {
+    std::optional<Bytes> payload = PayloadOf([&] { return SetPointFields(point, Output().VOutMode); });
+    if (payload || !IsOff(point)) return payload;
+
+    // A frequency or an angle that a refused request left behind must not keep the output on.
+    Power_Data off;
+    off.Freq = 50;
+    off.AngUb = 120;
+    off.AngUc = 240;
+    return SetPointFields(off, false);
+}
+
+void MarkZeroCurrent(Bytes& payload) {
+    if (!SourceControl().ZeroCurrentPending || DWordAt(payload, kZeroCurrentOffset) != 0) return;
+    payload.replace(kZeroCurrentOffset, 4, DWord(kZeroCurrentMarker));
+    SourceControl().ZeroCurrentPending = false;
+}
+
+// With a voltage, the lamp normally waits until the output stands.
+void ShowSetPointOnLamp() {
+    const Power_Data& point = Output().OutputParams;
+    if (std::ranges::all_of(kPhases, [&](int phase) { return RoundsToZero(point.U(phase), 100); })) {
+        const bool off =
+            std::ranges::all_of(kPhases, [&](int phase) { return RoundsToZero(point.I(phase), 10000); });
+        SetRunState(off ? Lamp::OutputOff : Lamp::OutputOn);
+    } else if (Options().HmcFlag) {
+        SetRunState(Lamp::OutputOn);
+    }
+}
+
+bool WriteSetPoint(const SourceCall& call, const Power_Data& point, const Withdrawn& withdrawn) {
+    std::optional<Bytes> payload = SetPointPayload(point);
+    if (!payload) return false;
+    MarkZeroCurrent(*payload);
+    return MWriteMultiRetry(call.Port(), kSourceSlave, kSetPointRegister, *payload, kSourceTries,
+                            IsOff(point) ? Withdrawn{} : withdrawn);
+}
+
+bool WriteAmplifierLimit(int first_register, const std::optional<Bytes>& limit, Tries tries) {
+    return limit && MWriteMultiRetry(SourceHandle(), kSourceSlave, first_register, *limit, tries);
+}
+
+}  // namespace
+
+Bytes AngleField(double degrees) {
+    const double hundredths = RoundEven(Finite(degrees) * 100);
+    const bool fits = hundredths >= 0 && hundredths <= 0xFFFF;
+    return Word(Round(fits ? hundredths : NormalizeAngle360(degrees) * 100));
+}
+
+std::optional<Bytes> PayloadOf(const std::function<Bytes()>& build) {
+    try {
+        return build();
+    } catch (const ConversionError& error) {
+        DebugLog("payload_refused", error.what());
+        return std::nullopt;
+    }
+}
+
+bool Source_SetOutput(const SourceCall& call, Power_Data point) {
+    const Withdrawn overtaken = call.UntilSwitchedOffOrPaused();
+    if (!call.Port() || !DetectSourceOnce(call.Port()) || !SetPointPayload(point)) return false;
+    if (!call.SwitchedOff() || IsOff(point)) ShowSetPointOnLamp();
+    SetBaudRate(call.Port(), 9600);
+    if (Meter().StdMeterModel == "QK6646M") {
+        MWriteMultiRetry(call.Port(), kSourceSlave, kQK6646MRegister, FromHex("0700"), kSourceTries,
+                         IsOff(point) ? Withdrawn{} : call.UntilSwitchedOff());
+    }
+    if (WriteSetPoint(call, point, overtaken)) return true;
+    if (call.SwitchedOff() || !overtaken()) return false;
+
+    // A pause stops nothing, so the voltages are still due.
+    point.Ia = point.Ib = point.Ic = 0;
+    return WriteSetPoint(call, point, call.UntilSwitchedOff());
+}
+
+bool Source_SendInsideAdjust(const SourceCall& call, const Power_Data& point) {
+    const std::optional<Bytes> payload = PayloadOf(
+        [&] { return Byte(point.InsideRevise ? 1 : 0) + Byte(0) + SetPointFields(point, point.ThreeWire); });
+    return payload && MWriteMultiRetry_Plain(call.Port(), kSourceSlave, kInsideAdjustRegister, *payload,
+                                             kSourceTries, call.UntilSwitchedOffOrPaused());
+}
+
+bool SwitchOutputOff() {
+    AnnounceSwitchOff();
+    SourceOutput& output = Output();
+    output.RatedVoltage = output.RatedCurrent = 0;
+    output.AmpMaxU = output.AmpMaxI = kNoAmplifierLimit;
+    Target_SetVoltages(output.OutputPhase, {0});
+    Target_SetCurrents(output.OutputPhase, {0});
+    return Source_SetOutput(SourceCall{}, output.OutputParams);
+}
+
+bool Source_PowerOff() {
+    Meter().LastStdMeterData.clear();
+    if (!SourceHandle()) {
+        DebugLog("power_off1_err", "commhandle=0");
+        return false;
+    }
+    const bool off = SwitchOutputOff();
+    DebugLog("power_off1", off ? "Signal_Output ok" : "Signal_Output failed");
+    return off;
+}
+
+bool Source_MiniAdjust(const SourceCall& call, ByteView adjustment) {
+    return call.Write(kMiniAdjustRegister, adjustment);
+}
+
+bool Source_RaiseHarmonics(const SourceCall& call) {
+    DebugLog("GLHarmOutputReviseType", "1");
+    return call.Write(kHarmonicRiseRegister, FromHex("3F00"));
+}
+
+bool SetAmplifierMaxU(double volts) {
+    if (!Ports().SourcePort) return false;
+    const std::optional<Bytes> limit = PayloadOf([&] { return Word(Round(volts * 100)); });
+    const bool written = WriteAmplifierLimit(kAmplifierMaxURegister, limit, {3, 0.2});
+    DebugLog("Set_Pow_Amplifier_MaxU", written ? "ok" : "failed");
+    return written;
+}
+
+bool SetAmplifierMaxI(double amperes) {
+    if (!Ports().SourcePort) return false;
+    const std::optional<Bytes> limit = PayloadOf([&] { return DWord(Round(amperes * 10000)); });
+    return WriteAmplifierLimit(kAmplifierMaxIRegister, limit, kSourceTries);
+}
+
+void LimitAmplifier(double volts, double amperes) {
+    if (RoundEven(Output().AmpMaxI) < 0) SetAmplifierMaxI(amperes);
+    if (RoundEven(Output().AmpMaxU) < 0) SetAmplifierMaxU(volts);
+}
+
+std::string ReadSourceAlarm() { return ReadRegsHex(SourceHandle(), kAlarmRegister, 1); }
+
+std::string FormatAlarmFlags(std::string_view alarm) {
+    constexpr std::pair<int, const char*> kFlags[] = {{0x0100, "Ua|"}, {0x0200, "Ub|"}, {0x0400, "Uc|"},
+                                                      {0x0001, "Ia|"}, {0x0002, "Ib|"}, {0x0004, "Ic|"}};
+    if (alarm.size() != 4) return "";
+    std::string text;
+    for (const auto& [bit, name] : kFlags) {
+        if ((HexToInt(alarm) & bit) != 0) text += name;
+    }
+    return text.empty() ? text : text + " Alarm";
+}
+
+}  // namespace qkcom

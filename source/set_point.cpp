@@ -1,0 +1,179 @@
+#include "source/set_point.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+#include "foundation/links/modbus/source_link.h"
+#include "foundation/state/options.h"
+#include "foundation/state/output_state.h"
+#include "foundation/text/text.h"
+
+namespace qkcom {
+namespace {
+
+using Angles = std::array<double, 3>;
+
+constexpr double kMaxVoltageWithCt = 12000;
+
+bool BehindTransformers() { return Options().HmcNewFlag || Options().HmcFlag; }
+
+double LimitedVoltage(double voltage) {
+    if (Options().HmcCT1 != 0) voltage = std::min(voltage, kMaxVoltageWithCt);
+    return Options().MaxU > 0 ? std::min(voltage, 120 * Options().MaxU) : voltage;
+}
+
+// The source names its limit in tens of amperes, and takes what lies within the same ten.
+double LimitedCurrent(double current) {
+    const double source_limit = SourceLink().SourceIMax;
+    if (std::trunc(current / 1000) > std::trunc(source_limit / 10)) current = source_limit * 100;
+    return Options().MaxI > 0 ? std::min(current, 100 * Options().MaxI) : current;
+}
+
+void LineToPhaseVoltages(Power_Data& point) {
+    const bool only_two_given = RoundsToZero(point.Ub, 100) && !RoundsToZero(point.Ua, 100) &&
+                                RoundEven(point.Ua * 100) == RoundEven(point.Uc * 100);
+    if (only_two_given) point.Ub = point.Ua;
+    for (const int phase : kPhases) point.U(phase) /= std::numbers::sqrt3;
+}
+
+bool IsAngleList(std::string_view pf) { return ContainsAny(pf, {",", ";"}); }
+
+std::optional<double> FactorOf(std::string_view pf) {
+    if (ContainsAny(pf, {"L", "C"})) pf.remove_suffix(1);
+    const std::optional<double> factor = TryTextToFloat(pf);
+    return factor && std::abs(*factor) <= 1 ? factor : std::nullopt;
+}
+
+Angles ListedAngles(std::string_view pf) {
+    const char separator = Contains(pf, ",") ? ',' : ';';
+    const auto field = [&](int number) { return TextToFloatDef(GetSepField(pf, separator, number), 0); };
+    return {field(1), field(2), field(3)};
+}
+
+// `w` is the angle of the power factor. Wiring modes 3 to 7 measure reactive power, whose factor is a sine.
+Angles BaseAngles(int wiring, const std::string& element, double w, bool capacitive) {
+    const double lag = capacitive ? -w : w;
+    const double active = capacitive ? 360 - w : w;
+    if (wiring == 2) {
+        if (element == "H") return {active, 0, active};
+        return element == "A" ? Angles{330 + lag, 0, 0} : Angles{0, 0, 30 + lag};
+    }
+    if (IsOneOf(wiring, 4, 6)) {
+        if (element == "H") return {90 - lag, 0, 90 - lag};
+        return element == "A" ? Angles{60 - lag, 0, 0} : Angles{0, 0, 120 - lag};
+    }
+    const double angle = IsOneOf(wiring, 3, 5) ? 90 - lag : wiring == 7 ? 90 - active : active;
+    if (element == "A") return {angle, 0, 0};
+    if (element == "B") return {0, angle, 0};
+    if (element == "C") return {0, 0, angle};
+    return {angle, angle, angle};
+}
+
+// Judged at the resolution of the registers.
+double IntoOneTurn(double angle) {
+    while (RoundEven(angle * 100) >= 36000) angle -= 360;
+    return RoundEven(angle * 100) < 0 ? angle + 360 : angle;
+}
+
+Angles Target_AnglesFromPF(const OutputRequest& request) {
+    if (IsAngleList(request.PF)) return ListedAngles(request.PF);
+    const std::optional<double> factor = FactorOf(request.PF);
+    if (!factor) throw ConversionError("not a power factor");
+
+    const bool capacitive = !Contains(request.PF, "L") && Contains(request.PF, "C");
+    Angles angles =
+        BaseAngles(request.Wiring, UpperCase(request.Iabc), PowerFactorToAngle(*factor), capacitive);
+    if (Output().VOutMode && IsThreeWire(request.Wiring) && request.PhaseSeq <= 1) {
+        const double to_line_voltage = request.PhaseSeq == 0 ? 30 : -30;
+        angles[0] += to_line_voltage;
+        angles[2] -= to_line_voltage;
+    }
+    for (double& angle : angles) angle = IntoOneTurn(request.Revers == kReversePower ? angle + 180 : angle);
+    return angles;
+}
+
+// Between the first two sides of the triangle of the line voltages.
+double TriangleAngle(const Power_Data& point) {
+    const double a = point.Ua, b = point.Ub, c = point.Uc;
+    return RoundsToZero(a * b, 1) ? 60 : PowerFactorToAngle((a * a + b * b - c * c) / (2 * a * b));
+}
+
+void SetVoltageAngles(Power_Data& point, const OutputRequest& request) {
+    if (request.PhaseSeq > 1) return;
+    const bool positive = request.PhaseSeq == 0;
+    if (Output().VOutMode && IsThreeWire(request.Wiring)) {
+        point.AngUb = 120;
+        point.AngUc = positive ? 360 - TriangleAngle(point) : TriangleAngle(point);
+    } else {
+        point.AngUb = positive ? 120 : 240;
+        point.AngUc = positive ? 240 : 120;
+    }
+}
+
+void KeepOnlyPhase(Power_Data& point, int kept, int wiring) {
+    for (const int phase : kPhases) {
+        if (phase == kept) continue;
+        if (IsSingleElement(wiring)) point.U(phase) = 0;
+        point.I(phase) = point.Phi(phase) = 0;
+    }
+}
+
+void MaskElement(Power_Data& point, char element, int wiring) {
+    if (IsOneOf(element, 'A', 'B', 'C')) KeepOnlyPhase(point, element - 'A', wiring);
+    if (element == 'H' && IsSingleElement(wiring)) KeepOnlyPhase(point, 0, wiring);
+    if (Output().VOutMode && (IsThreeWire(wiring) || BehindTransformers())) {
+        if (RoundsToZero(point.Uc, 10000) && !RoundsToZero(point.Ub, 10000)) point.Uc = point.Ub;
+        point.Ub = 0;
+    }
+}
+
+}  // namespace
+
+bool RoundsToZero(double value, double scale) { return RoundEven(value * scale) == 0; }
+
+double PowerFactorToAngle(double factor) {
+    return factor == 0 ? 90 : std::acos(factor) * 180 / std::numbers::pi;
+}
+
+bool IsValidPF(std::string_view pf) { return IsAngleList(pf) || FactorOf(pf).has_value(); }
+
+void Target_SetVoltages(int wiring, const TdbArray& percents) {
+    Power_Data& point = Output().OutputParams;
+    for (const int phase : kPhases) {
+        point.U(phase) = LimitedVoltage(OfPhase(phase, percents) * Output().RatedVoltage);
+    }
+    const bool line_voltages = IsOneOf(wiring, 2, 3, 4, 6) || BehindTransformers();
+    if (wiring == kNoWiringRules || !line_voltages) return;
+    if (Output().VOutMode) {
+        point.Ub = 0;
+    } else {
+        LineToPhaseVoltages(point);
+    }
+}
+
+void Target_SetCurrents(int wiring, const TdbArray& percents) {
+    Power_Data& point = Output().OutputParams;
+    for (const int phase : kPhases) {
+        point.I(phase) = LimitedCurrent(OfPhase(phase, percents) * Output().RatedCurrent);
+    }
+    if (IsThreeWire(wiring)) point.Ib = 0;
+}
+
+void Target_Compute(const OutputRequest& request) {
+    const Angles angles = Target_AnglesFromPF(request);
+    const int rules = request.Revers == kPhasesAsGiven ? kNoWiringRules : request.Wiring;
+    Target_SetVoltages(rules, request.VoltPer);
+    Target_SetCurrents(rules, request.CurrPer);
+
+    Power_Data& point = Output().OutputParams;
+    point.PhaseSeq = request.PhaseSeq;
+    for (const int phase : kPhases) point.Phi(phase) = angles[phase];
+    if (request.Iabc.empty()) return;
+    SetVoltageAngles(point, request);
+    MaskElement(point, request.Iabc.front(), request.Wiring);
+}
+
+}  // namespace qkcom

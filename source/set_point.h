@@ -1,0 +1,56 @@
+// From the host's request to the set-point OutputParams, whose voltages and currents are hundredths of a volt
+// and of an ampere: a percentage times the rated value. Nothing here talks to a device.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "foundation/state/gear_info.h"
+#include "foundation/state/power_data.h"
+
+namespace qkcom {
+
+// Values of Revers; any other is forward.
+inline constexpr std::uint8_t kReversePower = 1;
+inline constexpr std::uint8_t kPhasesAsGiven = 3;  // the wiring mode has no say in voltages and currents
+
+struct OutputRequest {
+    int Wiring = 1;
+    std::uint8_t PhaseSeq = 0;
+    std::uint8_t Revers = 0;
+
+    // Percent of the rated values: one for all phases, or three.
+    TdbArray VoltPer{0};
+    TdbArray CurrPer{0};
+
+    // The element "H", "A", "B" or "C" and a power factor such as "0.5L" or three angles such as "30;30;30".
+    // For explicit angles, those of Ub and Uc as "120,240" and those of the currents as "60,60,60".
+    std::string Iabc = "H";
+    std::string PF = "1.0";
+
+    bool DropVoltageFirst = false;
+};
+
+// The value of a phase in a list of one or three.
+inline double OfPhase(int phase, const TdbArray& values) { return values.at(values.size() == 3 ? phase : 0); }
+
+// Whether `value`, counted in steps of 1 / `scale`, is none.
+bool RoundsToZero(double value, double scale);
+
+// In degrees.
+double PowerFactorToAngle(double factor);
+
+// False for a power factor that is no number or lies outside -1 to 1.
+bool IsValidPF(std::string_view pf);
+
+// Within the host's and the source's limits. The wiring mode may also be kNoWiringRules.
+inline constexpr int kNoWiringRules = -1;
+void Target_SetVoltages(int wiring, const TdbArray& percents);
+void Target_SetCurrents(int wiring, const TdbArray& percents);
+
+// The whole set-point but its frequency and wave type. With an empty element the voltage angles stay as they
+// are. Throws, and changes nothing, unless IsValidPF.
+void Target_Compute(const OutputRequest& request);
+
+}  // namespace qkcom

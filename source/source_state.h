@@ -1,0 +1,39 @@
+// What only the source control needs to remember. The set-point itself is in Output().
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/state/library_state.h"
+
+namespace qkcom {
+
+// Seconds that the steps of the last output took.
+struct AdjustTimings {
+    double AdjustUIPrepareTime = 0;
+    double GlAdjustPowerPrepareTime = 0;
+    double GearBeforeTime = 0;
+    double GearAfterTime = 0;
+    double SourceOutPutTime = 0;
+    double ReviseBeforeStableTime = 0;
+    double ReviseAfterStableTime = 0;
+};
+
+struct SourceControlState {
+    bool OutPutMode = false;  // the host's wish for VOutMode
+    int ForceFloatReviseMode = 0;
+
+    bool ZeroCurrentFlag = false;     // the output's rated current is 0
+    bool ZeroCurrentPending = false;  // the next set-point without current on phase A tells the source so
+    double LastOutputFreq = 50;
+
+    AdjustTimings Timings;
+
+    // How often the output has been switched off, and its current paused; see SourceCall.
+    std::uint64_t SwitchOffs = 0;
+    std::uint64_t Pauses = 0;
+};
+
+inline SourceControlState& SourceControl() { return LibraryState<SourceControlState>(); }
+inline AdjustTimings& Timings() { return SourceControl().Timings; }
+
+}  // namespace qkcom
