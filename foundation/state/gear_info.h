@@ -2,6 +2,7 @@
 // amperes, never a device code. It outlives the closing of its port, as the meter's ranges do.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct Gears {
     double& PhaseI(int phase) { return OfPhase(phase, Ia, Ib, Ic); }
     double PhaseU(int phase) const { return OfPhase(phase, Ua, Ub, Uc); }
     double PhaseI(int phase) const { return OfPhase(phase, Ia, Ib, Ic); }
+    double LargestU() const { return std::max({Ua, Ub, Uc}); }
+    double LargestI() const { return std::max({Ia, Ib, Ic}); }
 };
 
 // A range that must grow is set before the output, one that may shrink once the output has settled.

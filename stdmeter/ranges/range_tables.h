@@ -3,10 +3,16 @@
 
 #include <string_view>
 
+#include "foundation/text/numbers.h"
+
 namespace qkcom {
+
+// Ranges and currents count to four decimals.
+inline double TenThousandths(double value) { return RoundEven(value * 10000); }
 
 // The range of a value that is zero to four decimals.
 inline constexpr double kNoGear = -1;
+inline bool IsNoGear(double range) { return RoundEven(range) == kNoGear; }
 
 // The highest voltage range of most models, and the safe one while nothing is known.
 inline constexpr double kWidestVoltGear = 480;
