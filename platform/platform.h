@@ -98,6 +98,10 @@ std::string LibraryVersion();
 
 std::filesystem::path HostProgramFile();
 
+// Some hosts trap on a division by zero, or round their own way. `body` runs with neither, and must not
+// throw.
+void WithDefaultArithmetic(const std::function<void()>& body);
+
 // Converts from the code page of the host's texts.
 std::string AnsiToUtf8(std::string_view text);
 

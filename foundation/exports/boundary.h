@@ -8,42 +8,31 @@
 //             ...
 #pragma once
 
-#include <cfenv>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "foundation/files/debug_log.h"
+#include "platform/platform.h"
 #include "qkcom/types.h"
 
 namespace qkcom {
 
-// Some hosts trap on a division by zero or round their own way; the library's arithmetic does neither.
-class DefaultArithmetic {
-public:
-    DefaultArithmetic() {
-        std::fegetenv(&of_host_);
-        std::fesetenv(FE_DFL_ENV);
-    }
-    ~DefaultArithmetic() { std::fesetenv(&of_host_); }
-    DefaultArithmetic(const DefaultArithmetic&) = delete;
-    DefaultArithmetic& operator=(const DefaultArithmetic&) = delete;
-
-private:
-    std::fenv_t of_host_{};
-};
-
 template <class Result>
 Result Guarded(Result failure, auto&& body) noexcept {
-    const DefaultArithmetic arithmetic;
-    try {
-        return static_cast<Result>(body());
-    } catch (const std::exception& error) {
-        DebugLog("exception", error.what());
-        return failure;
-    }
+    Result result = failure;
+    const auto run = [&] {
+        try {
+            result = static_cast<Result>(body());
+        } catch (const std::exception& error) {
+            DebugLog("exception", error.what());
+        }
+    };
+    platform::WithDefaultArithmetic(std::cref(run));
+    return result;
 }
 
 // For an export whose failure result is false or 0. A body without a result counts as true.

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cfenv>
 #include <ctime>
 #include <thread>
 
@@ -58,6 +59,14 @@ std::string LibraryVersion() { return QKCOM_VERSION; }
 std::filesystem::path HostProgramFile() {
     std::error_code unknown;
     return std::filesystem::read_symlink("/proc/self/exe", unknown);
+}
+
+void WithDefaultArithmetic(const std::function<void()>& body) {
+    std::fenv_t of_host{};
+    std::fegetenv(&of_host);
+    std::fesetenv(FE_DFL_ENV);
+    body();
+    std::fesetenv(&of_host);
 }
 
 // There is no ANSI code page here; Latin-1 at least keeps every byte legible.

@@ -1,6 +1,8 @@
 // Time, window messages, threads and the library's own file on Windows.
 #include <windows.h>
+#include <xmmintrin.h>
 
+#include <cfenv>
 #include <system_error>
 
 #include "platform/platform.h"
@@ -142,6 +144,18 @@ std::string LibraryVersion() {
 }
 
 std::filesystem::path HostProgramFile() { return FileOf(nullptr); }
+
+// MinGW's <cfenv> only switches the x87 unit, which its mathematical functions use; doubles use SSE.
+void WithDefaultArithmetic(const std::function<void()>& body) {
+    const unsigned sse_of_host = _mm_getcsr();
+    std::fenv_t x87_of_host{};
+    std::fegetenv(&x87_of_host);
+    std::fesetenv(FE_DFL_ENV);
+    _mm_setcsr(_MM_MASK_MASK);
+    body();
+    std::fesetenv(&x87_of_host);
+    _mm_setcsr(sse_of_host);
+}
 
 std::string AnsiToUtf8(std::string_view text) {
     // A byte gives at most one UTF-16 unit, and a unit at most three bytes.

@@ -163,27 +163,31 @@ void Pause(Handle /*wake_on_input*/) { virtual_clock.Pause(); }
 
 struct Thread::Native {
     std::thread thread;
+    std::atomic<bool> done = false;
 };
 
 Thread::Thread(std::function<void()> body) : native_(std::make_unique<Native>()) {
     virtual_clock.AddThreads(1);
-    native_->thread = std::thread{[run = std::move(body)] {
+    native_->thread = std::thread{[this, run = std::move(body)] {
         run();
+        native_->done = true;
         virtual_clock.AddThreads(-1);
     }};
 }
 
-// Time must go on for the thread while this one waits for it.
+// Time must go on for a thread that still runs while this one waits for it.
 Thread::~Thread() {
-    virtual_clock.AddThreads(-1);
+    const int waiting = native_->done ? 0 : 1;
+    virtual_clock.AddThreads(-waiting);
     native_->thread.join();
-    virtual_clock.AddThreads(1);
+    virtual_clock.AddThreads(waiting);
 }
 
 std::filesystem::path LibraryFile() { return machine.folder / "QKCOM.dll"; }
 LocalTime LibraryWriteTime() { return {2024, 3, 9, 8, 7, 6, 0}; }
 std::string LibraryVersion() { return QKCOM_VERSION; }
 std::filesystem::path HostProgramFile() { return machine.folder / "host" / "host.exe"; }
+void WithDefaultArithmetic(const std::function<void()>& body) { body(); }
 std::string AnsiToUtf8(std::string_view text) { return "ansi(" + sim::Spell(text) + ")"; }
 
 }  // namespace qkcom::platform

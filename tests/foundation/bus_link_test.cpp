@@ -1,0 +1,110 @@
+// The links of the error units and the boards, and the run lamp.
+#include "foundation/links/bus/board_link.h"
+#include "foundation/links/bus/err_unit_link.h"
+#include "foundation/links/bus/run_state.h"
+#include "foundation/links/modbus/source_link.h"
+#include "tests/sim/instruments/bus.h"
+#include "tests/support/bench_test.h"
+
+namespace qkcom {
+namespace {
+
+using sim::BusFrame;
+using sim::kAck;
+using sim::kNak;
+
+class BusLink : public BenchTest {
+protected:
+    BusLink() { OpenErrUnitPort(kBusCom); }
+
+    static std::optional<Bytes> Send(const BusRequest& request) {
+        return ErrUnit_SendFrame(HandleOf(Ports().ErrUnitPort), ErrUnitFrame(request));
+    }
+
+    sim::Line& line = Com(kBusCom);
+};
+
+TEST_F(BusLink, ReplyLengthFollowsKindAddressAndCommand) {
+    const struct {
+        BusRequest request;
+        std::size_t size;
+    } cases[] = {
+        {{1, 0x44, 0x03}, 12}, {{2, 0x44, 0x03}, 10}, {{1, 0x44, 0x04}, 6},  {{2, 0x44, 0x0B}, 15},
+        {{1, 0x40, 0x03}, 6},  {{1, 0xA9, 0x28}, 6},  {{1, 0xB2, 0x28}, 23}, {{1, 0x44, 0xA1}, 6},
+    };
+    for (const bool enveloped_source : {false, true}) {
+        SourceLink().EncryptEnabled = enveloped_source;
+        for (const auto& [request, size] : cases) {
+            const Bytes reply = BusFrame(request.Kind, request.Addr, Bytes(size - 5, '\x06'));
+            line.Script({Hex("FE FD") + reply + "more"});
+            EXPECT_EQ(Send(request), reply);
+            EXPECT_THAT(line.TakeSent(), ElementsAre(testing::StartsWith(
+                                             request.Kind == 2 ? "FD FD FD FD FD 02" : "FE FE FE FE FE 01")));
+        }
+    }
+    SetTerminalVersion(1);
+    line.Script({BusFrame(1, 0x44, "123456")});
+    EXPECT_THAT(Send({1, 0x44, 0xA1}), testing::Optional(SizeIs(11)));
+}
+
+TEST_F(BusLink, BadRepliesCostATry) {
+    const Bytes refusal = BusFrame(1, 0x42, kNak);
+    line.Script({refusal, Hex("01 42 06 06 07 17"), BusFrame(1, 0x42, kAck), refusal});
+    EXPECT_TRUE(Send({1, 0x42, 0x0C}));
+    EXPECT_TRUE(Send({1, 0x42, 0x02})) << "this command tolerates a refusal";
+    EXPECT_THAT(line.TakeSent(), SizeIs(3 + 1));
+
+    EXPECT_NEAR(Duration([] { EXPECT_FALSE(Send({1, 0x42, 0x0C})); }), 3 * 0.505, 0.005);
+    EXPECT_NEAR(Duration([] { EXPECT_FALSE(Send({1, 0x42, 0x11})); }), 3 * 3.0, 0.005);
+}
+
+TEST_F(BusLink, ClockBoardHasItsOwnRules) {
+    const PortHandle port = OpenCommPortIndex("2400,N,8,1", kBusCom);
+    const auto send = [&](std::uint8_t command) {
+        return ErrUnit_SendClockFrame(port, ErrUnitFrame({1, kClockBoard, command}));
+    };
+    line.Script(std::vector(3, BusFrame(1, 0xA9, kNak)));
+    EXPECT_NEAR(Duration([&] { EXPECT_FALSE(send(0x02)); }), 2 * 0.1, 0.005);
+    EXPECT_EQ(line.writes.front().settings.baud, 9600);
+    EXPECT_FALSE(send(0x03));
+    EXPECT_THAT(line.TakeSent(), SizeIs(3 + 1));
+}
+
+TEST_F(BusLink, BoardReplyComesWithoutItsWakeUpBytes) {
+    line.Script({Hex("FF FF"), Hex("01 41 07 10 00 11 17"), Hex("FF FF 01 41 07 10 00 10 17")});
+    EXPECT_EQ(BoardCommand(kBusCom, kFiveFE, {1, 0x41, 0x10, "1"}).Hex, "01410710001017");
+    EXPECT_THAT(line.TakeSent(), testing::AllOf(SizeIs(3), Each("FE FE FE FE FE 01 41 07 10 31 41 17")));
+    EXPECT_EQ(Ports().SourcePort, Ports().ErrUnitPort);
+}
+
+TEST_F(BusLink, BroadcastIsTrueOnlyWhenItWasWritten) {
+    const BusRequest to_all{1, kBroadcast, 0x0C};
+    EXPECT_EQ(Send(to_all), "");
+    EXPECT_DOUBLE_EQ(Duration([&] { EXPECT_TRUE(BoardCommand(kBusCom, kFourFE, to_all)); }), 0.2);
+    EXPECT_FALSE(BoardCommandOnce(kBusCom, kFourFE, to_all));
+    EXPECT_THAT(line.TakeSent(), SizeIs(1 + 2 + 1));
+
+    line.unplugged = true;
+    EXPECT_FALSE(Send(to_all));
+    EXPECT_FALSE(BoardCommand(kBusCom, kFourFE, to_all));
+}
+
+TEST_F(BusLink, LampThatHasAnsweredOnceIsNeverGivenUp) {
+    line.Script({BusFrame(1, 0x41, kAck)});
+    SetRunState(Lamp::OutputOff);
+    EXPECT_THAT(line.TakeSent(), ElementsAre("FE FE FE FE FE 01 41 07 33 31 64 17"));
+    SetRunState(Lamp::OutputOn);
+    SetRunState(Lamp::OutputOn);
+    EXPECT_THAT(line.TakeSent(), SizeIs(2 * 3));
+}
+
+TEST_F(BusLink, MissingLampIsAskedOnceAndStillMirrored) {
+    SetRunState(Lamp::OutputOn);
+    SetRunState(Lamp::Alarm);
+    EXPECT_THAT(line.TakeSent(), SizeIs(3));
+    EXPECT_EQ(FileText("ParaState.ini"), "[BenchPara]\r\nRunstate=3\r\n");
+    EXPECT_EQ(GetAlarmLedState(), 3);
+}
+
+}  // namespace
+}  // namespace qkcom

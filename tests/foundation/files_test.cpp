@@ -1,0 +1,94 @@
+// The configuration, the INI files and the debug log.
+#include "foundation/files/debug_log.h"
+#include "foundation/files/log_thread.h"
+#include "foundation/serial/wait.h"
+#include "foundation/state/config.h"
+#include "foundation/state/options.h"
+#include "tests/support/bench_test.h"
+
+namespace qkcom {
+namespace {
+
+using testing::StartsWith;
+using Files = BenchTest;
+
+constexpr char kConfig[] = "qkcomconf/qkcomconf.ini";
+constexpr char kThreadedLog[] = "DebugLog/20241105-14.txt";
+
+TEST_F(Files, FirstLoadWritesEveryDefaultAndNoLog) {
+    EXPECT_EQ(FileText(kConfig),
+              "[Delay]\r\nErrWaittime=0.5\r\nSourceWaittime=1\r\nStdmeterWaittime=2\r\nWaittime4open=0.2\r\n"
+              "PurgeCommDelay=0.05\r\nSampleTIME=3\r\nHarmStableTime=3\r\nHarmReviseTime=2\r\n"
+              "IntervalWaitTime=0.05\r\nBpGrade1=0.05\r\nBpGrade2=0.1\r\nDelayAfterGearChange=0.5\r\n"
+              "IFCheckGear=0\r\nCheckGearIntervalTime=1\r\nCheckGearMaxWaitTIme=7\r\nReviseTIme=0\r\n\r\n"
+              "[System]\r\nSetMode8622b=0\r\nReadMode8622b=1\r\nHarmReviseMode=0\r\nIfHarmRevise=1\r\n"
+              "QK8622ReadUacSupport=1\r\nifThreadLog=1\r\nQK8622UURevise=0\r\n\r\n[Debug]\r\nMode=0\r\n");
+    SetTerminalVersion(1);
+    EXPECT_FALSE(std::filesystem::exists(Path("DebugLog")));
+}
+
+TEST_F(Files, LoadMendsValuesAndKeepsTheRest) {
+    PutFile(kConfig,
+            "\xEF\xBB\xBF[delay]\n; ErrWaittime=9\nerrwaittime = "
+            "0.250\nSampleTIME=abc\nIFCheckGear=yes\nMine=1\n\n"
+            "[Other]\nSourceWaittime=9");
+    Reload();
+    EXPECT_EQ(Config().ErrWaittime, 0.25);
+    EXPECT_EQ(Config().SourceWaittime, 1);
+    EXPECT_TRUE(Config().IFCheckGear);
+    EXPECT_THAT(FileText(kConfig),
+                StartsWith("\xEF\xBB\xBF[delay]\r\n; ErrWaittime=9\r\nerrwaittime =0.25\r\nSampleTIME=3\r\n"
+                           "IFCheckGear=1\r\nMine=1\r\nSourceWaittime=1\r\n"));
+    EXPECT_THAT(FileText(kConfig), HasSubstr("ReviseTIme=0\r\n\r\n[Other]\r\nSourceWaittime=9\r\n"));
+}
+
+TEST_F(Files, OptionsLiveInMemoryUntilTheNextLoad) {
+    const std::string before = FileText(kConfig);
+    SetCommPortDelay(1, 2);
+    SetMaxUI(1, 2, 0, 0);
+    Reload();
+    EXPECT_EQ(FileText(kConfig), before);
+    EXPECT_EQ(Config().Waittime4open, 0.2);
+    EXPECT_EQ(Options().MaxU, 500);
+}
+
+TEST_F(Files, FileThatCannotBeReplacedStaysAndStillCounts) {
+    PutFile(kConfig, "[Delay]\r\nErrWaittime=3\r\n");
+    PutFile(std::string{kConfig} + ".tmp/in the way", "");
+    Reload();
+    EXPECT_EQ(Config().ErrWaittime, 3);
+    EXPECT_EQ(FileText(kConfig), "[Delay]\r\nErrWaittime=3\r\n");
+}
+
+TEST_F(Files, ThreadedLogOpensWithTheLibrarysIdentityAndIsAppendedTo) {
+    for (int load = 0; load < 2; ++load) {
+        SetDebugMode(1);
+        DebugLog("tag\xD6\xD0", "中断");
+        SetDebugMode(0);
+        Delay(0.01);
+        Reload();
+    }
+    const std::string info =
+        "14:00:00.000__DLLInfo:VER=3.1.0.45 BuildTime=240309 08:07:06 DIR=" + Path("QKCOM.dll").string();
+    EXPECT_THAT(FileText(kThreadedLog),
+                StartsWith(info + "\r\n14:00:00.000__ansi(74 61 67 D6 D0):中断\r\n14:00:00.01"));
+    EXPECT_EQ(std::ranges::count(FileText(kThreadedLog), '\n'), 4);
+}
+
+TEST_F(Files, UnthreadedLogHasOneKeyALine) {
+    StartLog();
+    Delay(0.0025);
+    DebugLog("tag", "two\r\nlines");
+    EXPECT_EQ(FileText("DebugLog/20241105_14.ini"),
+              "[debuglog]\r\n140000.002.2000000_delay=0.003\r\n140000.002.2000000_tag=two  lines\r\n");
+}
+
+TEST_F(Files, LogQueueIsBoundedAndAnEarlyStopHolds) {
+    TLogThread thread{Path("log"), 3};
+    int accepted = 0;
+    for (int line = 0; line < 10; ++line) accepted += thread.AddLog("x") ? 1 : 0;
+    EXPECT_THAT(accepted, testing::AnyOf(3, 4)) << "the thread may have taken the first";
+}
+
+}  // namespace
+}  // namespace qkcom
