@@ -1,0 +1,14 @@
+// The wave types that the library itself selects or acts on. The presets go by their numbers.
+#pragma once
+
+namespace qkcom {
+
+inline constexpr int kSineWave = 0;
+inline constexpr int kSingleHarmonicsWave = 2;  // its content travels with the set-point
+inline constexpr int kSynthesisedWave = 4;
+inline constexpr int kDipWave = 5;
+inline constexpr int kDynamicLoadWave = 8;
+inline constexpr int kHostHarmonicsWave = 9;  // HarmTable as the host has filled it
+inline constexpr int kInstantDipWave = 13;
+
+}  // namespace qkcom
