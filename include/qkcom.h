@@ -20,5 +20,6 @@
 
 #include "qkcom/options.h"
 #include "qkcom/ports.h"
+#include "qkcom/std_meter.h"
 
 #endif

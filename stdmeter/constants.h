@@ -13,6 +13,10 @@ inline bool InLowCurrentMode() { return Options().ReviseMode == 2; }
 // By how much: 100 up to 1.2 mA, 10 up to 12 mA; 1 above that and in any other mode.
 int LowCurrentScale(double amperes);
 
+// Behind instrument transformers (HmcFlag) the meter sees no more than their secondary sides give.
+double VoltsAtMeter(double volts);
+double AmperesAtMeter(double amperes);
+
 // Pulses per kWh of StdMeterModel in the ranges for this voltage and current. Sets ReviseScale, and CTRate
 // for the VD-6222 meters, but not StdConst.
 double CalcStdConst(double volts, double amperes);

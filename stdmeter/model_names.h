@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/text/text.h"
+
 namespace qkcom {
 
 // What host programs show in their list of models for "none".
@@ -15,6 +17,13 @@ inline constexpr char kSourceMeter[] = "QKSOURCE1.0";
 
 // From this maximum current on, a bench has the meters with 200 A terminals.
 inline constexpr double kHighCurrentBench = 150;
+
+// The Vd6222Variant of a VD-6222D9.
+inline constexpr int kVd6222D9 = 4;
+
+// These two are recognised anywhere in an upper-case text.
+inline bool NamesRd31(std::string_view text) { return ContainsAny(text, {"RD31", "RD-31"}); }
+inline bool NamesRx30(std::string_view text) { return ContainsAny(text, {"RX30", "RX-30"}); }
 
 // A canonical name, and what the spelling said beyond it.
 struct ModelSpelling {

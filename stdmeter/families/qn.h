@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/serial/wait.h"
 #include "stdmeter/families/driver.h"
 
 namespace qkcom {
@@ -15,8 +16,13 @@ namespace qkcom {
 inline constexpr std::size_t kQnThreePhaseLength = 316;
 inline constexpr std::size_t kQnSinglePhaseLength = 140;
 
-// Sends a command with its CR, and receives the reply of about this length; "RECV_BAD" for none.
+// "MSACK;" and its like.
+inline constexpr std::size_t kQnAckLength = 6;
+
+// They send a command with its CR and receive its reply, which may be of another length; "RECV_BAD" for none.
 std::string AskQn(const PortHandle& port, std::string_view command, std::size_t reply_length);
+std::string AskQnUntilAnswered(const PortHandle& port, std::string_view command, std::size_t reply_length,
+                               Tries tries);
 
 bool IsSinglePhaseQn(std::string_view model);
 

@@ -1,0 +1,236 @@
+// Reading the QN meters. A reply is one character, a row of number fields of eleven characters each, and a
+// tail that tells the ranges and the wiring mode.
+#include <cmath>
+
+#include "foundation/files/debug_log.h"
+#include "foundation/serial/wait.h"
+#include "foundation/state/config.h"
+#include "foundation/state/options.h"
+#include "foundation/state/output_state.h"
+#include "foundation/text/angles.h"
+#include "foundation/text/device_numbers.h"
+#include "stdmeter/families/qn.h"
+#include "stdmeter/meter_state.h"
+#include "stdmeter/replies.h"
+
+namespace qkcom {
+namespace {
+
+// The fields of a three-phase reply: phases A, B, C from each of these on, and behind a power its total.
+constexpr int kVolts = 0;
+constexpr int kAmps = 3;
+constexpr int kActive = 6;
+constexpr int kReactive = 10;
+constexpr int kApparent = 14;
+constexpr int kPowerFactor = 18;
+constexpr int kPhi = 22;
+constexpr int kTotal = 3;
+constexpr int kFrequency = 25;
+constexpr int kUaToUb = 26;
+constexpr int kUbToUc = 27;
+
+// Behind instrument transformers the meter sends its angles and currents here instead.
+constexpr int kHmcPhi = 3;
+constexpr int kHmcAmps = 6;
+
+// A single-phase reply has kVolts, kAmps and kActive too.
+constexpr int kSinglePhi = 10;
+constexpr int kSingleFrequency = 11;
+constexpr std::size_t kSingleCurrentRangeAt = 137;
+
+// The reply to "TRAN".
+constexpr std::size_t kAnglesLength = 123;
+constexpr int kAngleOfUb = 9;
+constexpr int kAngleOfUc = 10;
+
+std::string Characters(std::string_view reply, std::size_t position, std::size_t count) {
+    std::string text = MidText(reply, position, count);
+    if (text.size() < count) throw ConversionError("the reply is too short");
+    return text;
+}
+
+// The numbers of a reply, by their field counted from 0.
+class Fields {
+public:
+    using Format = double(std::string_view field);
+
+    explicit Fields(std::string_view reply, Format* format = DecodeQnNumberField)
+        : reply_(reply), format_(format) {}
+
+    double operator[](int field) const { return format_(Characters(reply_, 2 + kWidth * field, kWidth)); }
+
+private:
+    static constexpr int kWidth = 11;
+
+    std::string_view reply_;
+    Format* format_;
+};
+
+// In the ranges below 1 A the plain single-phase meter counts milliamperes.
+double CurrentUnitsPerAmpere(std::string_view reply) {
+    return Characters(reply, kSingleCurrentRangeAt, 1) > "6" ? 1000 : 1;
+}
+
+void StorePhases(const Fields& fields, int first_current, int first_angle, Power_Data& record) {
+    for (const int phase : kPhases) {
+        record.U(phase) = fields[kVolts + phase];
+        record.I(phase) = fields[first_current + phase];
+        record.Phi(phase) = fields[first_angle + phase];
+    }
+}
+
+void StoreVoltageAngles(const Fields& fields, Power_Data& record) {
+    record.AngUb = fields[kUaToUb];
+    record.AngUc = fields[kUaToUb] + fields[kUbToUc];
+}
+
+void StoreSetPointAngles(Power_Data& record) {
+    record.AngUb = Output().OutputParams.AngUb;
+    record.AngUc = Output().OutputParams.AngUc;
+}
+
+void StoreTotals(const Fields& fields, Power_Data& record) {
+    record.PSum = fields[kActive + kTotal];
+    record.QSum = fields[kReactive + kTotal];
+    record.SSum = fields[kApparent + kTotal];
+}
+
+void StoreHmcLayout(const ReadRequest& request, std::string_view reply) {
+    Power_Data& record = *request.record;
+    StorePhases(Fields{reply, DecodeQnNumberFieldMilli}, kHmcAmps, kHmcPhi, record);
+    if (!request.ForLibrary()) return StoreSetPointAngles(record);
+
+    StoreVoltageAngles(Fields{reply}, record);
+    if (std::abs(AngleToPercent(Output().OutputParams.AngUc - record.AngUc)) >= 40) {
+        DebugLog("UabUbcERR", "1");
+        StoreSetPointAngles(record);
+    }
+}
+
+// Older meters answer "TRAN" with something else, and are not asked again.
+void AskVoltageAngles(const PortHandle& port, Power_Data& record) {
+    const std::string reply = AskQnUntilAnswered(port, "TRAN", kAnglesLength, {3});
+    if (reply == kRecvBad) return;
+    if (reply.size() != kAnglesLength) {
+        Config().QK8622ReadUacSupport = false;
+        return;
+    }
+    record.AngUb = Fields{reply}[kAngleOfUb];
+    record.AngUc = Fields{reply}[kAngleOfUc];
+}
+
+void StoreThreePhase(const ReadRequest& request, std::string_view reply) {
+    Power_Data& record = *request.record;
+    const Fields fields{reply};
+    if (Options().HmcFlag || (Options().HmcCT1 != 0 && !Output().HmcCT1Pass)) {
+        StoreHmcLayout(request, reply);
+    } else {
+        StorePhases(fields, kAmps, kPhi, record);
+        StoreVoltageAngles(fields, record);
+    }
+    if (!request.ForLibrary()) return;
+    StoreTotals(fields, record);
+    if (Config().QK8622ReadUacSupport) AskVoltageAngles(request.port, record);
+}
+
+void StoreSinglePhase(std::string_view reply, Power_Data& record) {
+    const bool h_model = Meter().HModelFlag;
+    const Fields fields{reply, h_model ? DecodeQnNumberFieldMilli : DecodeNTaggedNumber};
+    record.Ua = fields[kVolts];
+    record.Ia = fields[kAmps] / (h_model ? 1 : CurrentUnitsPerAmpere(reply));
+    record.PhiA = fields[kSinglePhi];
+}
+
+void AddPhases(ValueList& list, std::string_view mask, const Fields& fields, int first) {
+    for (const int phase : kPhases) list.Add(mask, fields[first + phase]);
+}
+
+void AddPowers(ValueList& list, const Fields& fields, std::initializer_list<int> numbers) {
+    for (const int field : numbers) list.Add("0.0000", ApplyReviseScale(fields[field]));
+}
+
+// Without current a meter has no power factor to show. That costs the list these values, not the reading.
+void AddPowerFactors(ValueList& list, const Fields& fields) {
+    try {
+        AddPhases(list, "0.000", fields, kPowerFactor);
+        list.Add("0.000", fields[kPowerFactor + kTotal]);
+    } catch (const ConversionError&) {
+    }
+}
+
+}  // namespace
+
+std::string AskQn(const PortHandle& port, std::string_view command, std::size_t reply_length) {
+    OutPutComm(port, Cat(command, '\r'));
+    return RecvQn8626Reply(port, reply_length);
+}
+
+std::string AskQnUntilAnswered(const PortHandle& port, std::string_view command, std::size_t reply_length,
+                               Tries tries) {
+    std::string reply;
+    Retry(tries, [&] { return (reply = AskQn(port, command, reply_length)) != kRecvBad; });
+    return reply;
+}
+
+bool IsSinglePhaseQn(std::string_view model) { return Contains(model, "QN8424C-76") || model == "VPL477-27"; }
+
+std::string ReadStdMeter_QN8626(const ReadRequest& request) {
+    if (!request.port) return kRecvBad;
+    const bool single_phase = IsSinglePhaseQn(request.model);
+    const Tries tries = Tries::Apart(request.ForLibrary() || request.record ? 3 : 1, 0.5);
+    const std::string reply = AskQnUntilAnswered(
+        request.port, "DT0", single_phase ? kQnSinglePhaseLength : kQnThreePhaseLength, tries);
+    if (!request.record || reply == kRecvBad) return reply;
+
+    Power_Data& record = *request.record;
+    if (single_phase) {
+        StoreSinglePhase(reply, record);
+    } else {
+        StoreThreePhase(request, reply);
+    }
+    for (double* angle : {&record.PhiA, &record.PhiB, &record.PhiC, &record.AngUb, &record.AngUc}) {
+        *angle = NormalizeAngle360(*angle);
+    }
+    return reply;
+}
+
+std::string DecodeStdMeter_QN8626(const std::string& reply) {
+    if (reply.size() != kQnThreePhaseLength) return {};
+    const Fields fields{reply};
+    ValueList list;
+    AddPhases(list, "0.0000", fields, kVolts);
+    for (const int phase : kPhases) list.Add("0.000000", ApplyReviseScale(fields[kAmps + phase]));
+    AddPhases(list, "0.00", fields, kPhi);
+    for (const int power : {kActive, kReactive, kApparent})
+        AddPowers(list, fields, {power, power + 1, power + 2});
+    AddPowers(list, fields, {kActive + kTotal, kReactive + kTotal, kApparent + kTotal});
+    list.Add("0.0000", fields[kFrequency]);
+    AddPowerFactors(list, fields);
+    list.Add("0.0000", {fields[kUaToUb], fields[kUbToUc]});
+    return list.Joined();
+}
+
+std::string DecodeStdMeter_QN84(const std::string& reply) {
+    if (reply.size() != kQnSinglePhaseLength) return {};
+    const Fields fields{reply, DecodeNTaggedNumber};
+    ValueList list;
+    list.Add("0.0000", fields[kVolts]);
+    list.Add("0.00000", ApplyReviseScale(fields[kAmps]) / CurrentUnitsPerAmpere(reply));
+    list.Add("0.00", fields[kSinglePhi]);
+    AddPowers(list, fields, {kActive, kActive + 2, kActive + 1});  // it sends the apparent power second
+    list.Add("0.0000", fields[kSingleFrequency]);
+    return list.Joined();
+}
+
+std::string DecodeStdMeter_QN84H(const std::string& reply) {
+    if (reply.size() != kQnSinglePhaseLength) return {};
+    const Fields fields{reply, DecodeQnNumberFieldMilli};
+    ValueList list;
+    list.Add("0.0000", {fields[kVolts], ApplyReviseScale(fields[kAmps])});
+    list.Add("0.00", fields[kSinglePhi]);
+    AddPowers(list, fields, {kActive, kActive + 1, kActive + 2});
+    list.Add("0.0000", fields[kSingleFrequency]);
+    return list.Joined();
+}
+
+}  // namespace qkcom
