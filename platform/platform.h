@@ -102,6 +102,9 @@ std::filesystem::path HostProgramFile();
 // throw.
 void WithDefaultArithmetic(const std::function<void()>& body);
 
+// The file that a text of the host names.
+std::filesystem::path PathFromHost(std::string_view name);
+
 // Converts from the code page of the host's texts.
 std::string AnsiToUtf8(std::string_view text);
 

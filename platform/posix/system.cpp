@@ -69,6 +69,8 @@ void WithDefaultArithmetic(const std::function<void()>& body) {
     std::fesetenv(&of_host);
 }
 
+std::filesystem::path PathFromHost(std::string_view name) { return name; }
+
 // There is no ANSI code page here; Latin-1 at least keeps every byte legible.
 std::string AnsiToUtf8(std::string_view text) {
     std::string utf8;

@@ -157,6 +157,11 @@ void WithDefaultArithmetic(const std::function<void()>& body) {
     _mm_setcsr(sse_of_host);
 }
 
+std::filesystem::path PathFromHost(std::string_view name) {
+    const std::string utf8 = AnsiToUtf8(name);
+    return std::u8string{utf8.begin(), utf8.end()};
+}
+
 std::string AnsiToUtf8(std::string_view text) {
     // A byte gives at most one UTF-16 unit, and a unit at most three bytes.
     const int size = static_cast<int>(text.size());

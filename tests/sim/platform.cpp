@@ -188,6 +188,7 @@ LocalTime LibraryWriteTime() { return {2024, 3, 9, 8, 7, 6, 0}; }
 std::string LibraryVersion() { return QKCOM_VERSION; }
 std::filesystem::path HostProgramFile() { return machine.folder / "host" / "host.exe"; }
 void WithDefaultArithmetic(const std::function<void()>& body) { body(); }
+std::filesystem::path PathFromHost(std::string_view name) { return name; }
 std::string AnsiToUtf8(std::string_view text) { return "ansi(" + sim::Spell(text) + ")"; }
 
 }  // namespace qkcom::platform
