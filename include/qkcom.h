@@ -18,6 +18,8 @@
 #ifndef QKCOM_H
 #define QKCOM_H
 
+#include "qkcom/dips.h"
+#include "qkcom/harmonics.h"
 #include "qkcom/options.h"
 #include "qkcom/ports.h"
 #include "qkcom/std_meter.h"

@@ -17,6 +17,8 @@ constexpr int kInsideAdjustRegister = 0x0000;
 constexpr int kSetPointRegister = 0x0002;
 constexpr int kMiniAdjustRegister = 0x0056;
 constexpr int kAlarmRegister = 0x0090;
+constexpr int kAmplifierMaxIRegister = 0x0094;
+constexpr int kAmplifierMaxURegister = 0x0098;
 constexpr int kHarmonicRiseRegister = 0x0212;
 constexpr int kQK6646MRegister = 0x0214;
 
@@ -168,10 +170,10 @@ bool SetAmplifierMaxU(double volts) {
     return written;
 }
 
-bool SetAmplifierMaxI(double amperes) {
+bool SetAmplifierMaxI(double amperes, Tries tries) {
     if (!Ports().SourcePort) return false;
     const std::optional<Bytes> limit = PayloadOf([&] { return DWord(Round(amperes * 10000)); });
-    return WriteAmplifierLimit(kAmplifierMaxIRegister, limit, kSourceTries);
+    return WriteAmplifierLimit(kAmplifierMaxIRegister, limit, tries);
 }
 
 void LimitAmplifier(double volts, double amperes) {

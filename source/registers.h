@@ -42,10 +42,8 @@ bool Source_MiniAdjust(const SourceCall& call, ByteView adjustment);
 bool Source_RaiseHarmonics(const SourceCall& call);
 
 // In volts and amperes; 0 lifts the limit. Neither touches AmpMaxU or AmpMaxI.
-inline constexpr int kAmplifierMaxURegister = 0x0098;
-inline constexpr int kAmplifierMaxIRegister = 0x0094;
 bool SetAmplifierMaxU(double volts);
-bool SetAmplifierMaxI(double amperes);
+bool SetAmplifierMaxI(double amperes, Tries tries = kSourceTries);
 
 // Both limits, but for one that the host has set itself.
 void LimitAmplifier(double volts, double amperes);

@@ -52,7 +52,7 @@ Bytes InstantFields(const InstantDip& dip) {
     for (const double value : {dip.Time2, dip.Time1, dip.Value1 * 100, 1.0 * dip.N, dip.Value2 * 100}) {
         data += Word(Capped(value, 0xFFFF));
     }
-    return data + dip.Tail;
+    return data;
 }
 
 Bytes BoardFields(const DipSequence& sequence) {
@@ -88,8 +88,8 @@ bool StartDipSequence(const SourceCall& call, const DipSequence& sequence, const
     return started;
 }
 
-bool StartInstantDip(const SourceCall& call, const InstantDip& dip) {
-    const std::optional<Bytes> payload = PayloadOf([&] { return InstantFields(dip); });
+bool StartInstantDip(const SourceCall& call, const InstantDip& dip, const Bytes& tail) {
+    const std::optional<Bytes> payload = PayloadOf([&] { return InstantFields(dip) + tail; });
     if (!payload) return false;
     const bool started = WriteSource(call, kInstantRegister, *payload);
     Output().OutputParams.WaveType = kInstantDipWave;

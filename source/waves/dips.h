@@ -43,10 +43,10 @@ struct InstantDip {
     double Time1, Time2;  // tenths of a 50 Hz cycle
     double Value1, Value2;
     int N;
-    Bytes Tail{};  // the two further bytes of the newer sources
 };
 
-bool StartInstantDip(const SourceCall& call, const InstantDip& dip);
+// The newer sources take a `tail` of two bytes.
+bool StartInstantDip(const SourceCall& call, const InstantDip& dip, const Bytes& tail);
 
 // One of the source's two dip counters; nothing when it cannot be read.
 std::optional<int> ReadDipTimes(const PortHandle& source, int which);

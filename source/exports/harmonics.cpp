@@ -1,0 +1,146 @@
+// The exports that describe the wave of an output.
+#include "qkcom/harmonics.h"
+
+#include <algorithm>
+
+#include "foundation/exports/boundary.h"
+#include "source/waves/dynamic_load.h"
+#include "source/waves/harmonic_table.h"
+#include "source/waves/presets.h"
+#include "source/waves/synth_wave.h"
+#include "source/waves/wave_types.h"
+
+using namespace qkcom;
+
+namespace {
+
+constexpr int kTestStateRegister = 0x0234;
+constexpr int kHarmStandardRegister = 0x0238;
+
+// The host numbers single phases as the table does.
+std::vector<HarmChannel> ChannelsOf(int flag) {
+    constexpr int kBoth = 2;
+    const bool per_phase = SourceLink().HarmABC;
+    if (flag >= kHarmUa && flag <= kHarmIc) {
+        return {per_phase ? static_cast<HarmChannel>(flag) : flag < kHarmIa ? kHarmU : kHarmI};
+    }
+    std::vector<HarmChannel> channels;
+    const auto add = [&](HarmChannel common, const std::array<HarmChannel, 3>& phases) {
+        if (!IsOneOf(flag, common, kBoth)) return;
+        if (per_phase) {
+            channels.insert(channels.end(), phases.begin(), phases.end());
+        } else {
+            channels.push_back(common);
+        }
+    };
+    add(kHarmU, kVoltageChannels);
+    add(kHarmI, kCurrentChannels);
+    return channels;
+}
+
+// "Ang1-30,Ang2-0,Ang3-12.5"
+std::string Labelled(std::string_view label, const auto& values) {
+    std::vector<std::string> items;
+    for (const double value : values) {
+        items.push_back(Cat(label, items.size() + 1, '-', FormatFloat("0.####", value)));
+    }
+    return Join(items);
+}
+
+void SetSingleHarmonics(std::string_view tag, const std::array<double, 3>& angles,
+                        const std::array<int, 3>& orders, const std::array<double, 3>& voltages,
+                        const std::array<double, 3>& currents) {
+    Power_Data& point = Output().OutputParams;
+    point.WaveType = kSingleHarmonicsWave;
+    point.HarmAng = angles;
+    point.HarmNum = orders;
+    point.HarmVolt = voltages;
+    point.HarmCurr = currents;
+    DebugLog(tag, Join({Labelled("Ang", angles), Labelled("Num", orders), Labelled("Volt", voltages),
+                        Labelled("Curr", currents)}));
+    HarmTable_FillFromSetPoint(kHarmU, kHarmI);
+}
+
+template <class T>
+std::array<T, 3> FirstThree(const T* array, std::int64_t last_index) {
+    if (!array || last_index < 2) throw std::invalid_argument("an array of fewer than three harmonics");
+    return {array[0], array[1], array[2]};
+}
+
+bool WriteHighByte(const PortHandle& source, int register_no, int value) {
+    return MWriteMultiHexRetry(source, kSourceSlave, register_no, HexByte(value) + "00", kSourceTries);
+}
+
+}  // namespace
+
+void InitHarmonicSetting(int32_t wave_type) {
+    Guarded([&] {
+        DebugLog("InitHarmonicSetting_wavetype", Cat(wave_type));
+        SelectWave(wave_type);
+    });
+}
+
+void SetHarmValue2019(int32_t channels, int32_t order, double content, double angle) {
+    Guarded([&] {
+        DebugLog(Cat("SetHarmValue2019_uiflag", channels, "_harmNum", order),
+                 Cat("harmvalue:", content, ",harmang", angle));
+        const std::vector<HarmChannel> named = ChannelsOf(channels);
+        if (named.empty()) DebugLog("SetHarmValue2019", Cat("no such channel:", channels));
+        for (const HarmChannel channel : named) HarmTable_SetEntry(channel, {order, angle, content});
+        Output().OutputParams.WaveType = kHostHarmonicsWave;
+    });
+}
+
+void Set_Harmonic_Data(const double* angles, int64_t last_angle, const int32_t* orders, int64_t last_order,
+                       const double* voltage_contents, int64_t last_voltage, const double* current_contents,
+                       int64_t last_current) {
+    Guarded([&] {
+        SetSingleHarmonics("Set_Harmonic_Data", FirstThree(angles, last_angle),
+                           FirstThree(orders, last_order), FirstThree(voltage_contents, last_voltage),
+                           FirstThree(current_contents, last_current));
+    });
+}
+
+void Set_Harmonic_Data1(int32_t order1, int32_t order2, int32_t order3, double angle1, double angle2,
+                        double angle3, double voltage1, double voltage2, double voltage3, double current1,
+                        double current2, double current3) {
+    Guarded([&] {
+        SetSingleHarmonics("Set_Harmonic_Data1", {angle1, angle2, angle3}, {order1, order2, order3},
+                           {voltage1, voltage2, voltage3}, {current1, current2, current3});
+    });
+}
+
+qk_bool SetHarmStandard(int32_t standard, uint8_t port) {
+    return Guarded([&] {
+        if (OpenSourcePort(port)) return WriteHighByte(SourceHandle(), kHarmStandardRegister, standard);
+        DebugLog("SetHarmStandard", Cat("open commport failed:portnum:", port));
+        return false;
+    });
+}
+
+void SetHarmValue(const char* channel, int32_t order, double content, double angle) {
+    Guarded([&] {
+        AddSynthHarmonic(Text(channel), order, {content, angle});
+        Output().OutputParams.WaveType = kSynthesisedWave;
+    });
+}
+
+void SetDynamicLoad(int32_t a, int32_t b) {
+    Guarded([&] {
+        DebugLog("SetDynamicLoad", Cat(a, ',', b));
+        SelectDynamicLoad({a, b});
+    });
+}
+
+qk_bool setDynamicLoadAfterSourceRise(int32_t a, int32_t b) {
+    return Guarded([&] {
+        const SourceCall call;
+        const PortHandle meter = HandleOf(Ports().StdMeterPort[0]);
+        return call.Port() && meter && SwitchToDynamicLoad(call, meter, {a, b});
+    });
+}
+
+qk_bool SetDynamicLoadTestState(int32_t state) {
+    return Guarded(
+        [&] { return SourceHandle() && WriteHighByte(SourceHandle(), kTestStateRegister, state); });
+}
