@@ -32,7 +32,7 @@ Bytes Sum8(ByteView bytes) { return Byte(ToByte(SumOf(bytes))); }
 
 std::string HexSum8(std::string_view hex) { return hex.size() % 2 == 0 ? ToHex(Sum8(FromHex(hex))) : "00"; }
 
-std::string HexSum16(std::string_view hex) { return HexWord(SumOf(FromHex(hex))); }
+std::string HexSum16(std::string_view hex) { return HexWord(SumOf(FromHex(hex)) % 0x10000); }
 
 std::string InsertFFSum(std::string_view hex) {
     Bytes bytes = FromHex(hex);

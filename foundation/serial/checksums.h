@@ -20,7 +20,7 @@ bool CheckModbusCRCHex(std::string_view hex);
 Bytes Sum8(ByteView bytes);
 std::string HexSum8(std::string_view hex);
 
-// The plain sum as four hex digits, for the RD-31 and RX-30.
+// The sum modulo 65536 as four hex digits, for the RD-31 and RX-30.
 std::string HexSum16(std::string_view hex);
 
 // Puts FFh minus the sum of all bytes in front of the last one, for the VX meters.
