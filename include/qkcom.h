@@ -20,6 +20,7 @@
 
 #include "qkcom/dips.h"
 #include "qkcom/harmonics.h"
+#include "qkcom/meter_access.h"
 #include "qkcom/options.h"
 #include "qkcom/ports.h"
 #include "qkcom/std_meter.h"

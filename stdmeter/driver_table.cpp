@@ -3,8 +3,17 @@
 #include <array>
 
 #include "foundation/text/text.h"
+#include "stdmeter/families/modbus/float_blocks.h"
+#include "stdmeter/families/modbus/panel_meters.h"
+#include "stdmeter/families/modbus/sfere.h"
+#include "stdmeter/families/modbus/vd.h"
 #include "stdmeter/families/qn.h"
+#include "stdmeter/families/radian.h"
+#include "stdmeter/families/vlw_mte.h"
+#include "stdmeter/families/vx.h"
 #include "stdmeter/meter_state.h"
+#include "stdmeter/model_names.h"
+#include "stdmeter/result_list.h"
 
 namespace qkcom {
 namespace {
@@ -22,12 +31,46 @@ struct Row {
     unsigned unknown_to = 0;  // the routes on which the QN family stands in
 };
 
+// The lists of the exports that are given the meter's port instead of the source's.
+constexpr unsigned kOwnPortLists = kDirectList | kIndependentList | kVoltCurList;
+
 constexpr Row kRows[] = {
     {{"QN8626C-77"}, kThreePhaseQn},
 
     // Meters that speak in A3 frames.
 
-    // Meters with a protocol of their own, or Modbus.
+    // Meters with a protocol of their own.
+    {{"VLW 722.6", "MTE-K2006", "MTE-K2008"},
+     {ReadStdMeter_VLW_MTE, DecodeStdMeter_VLW_MTE, SetStdMeterRange_VLW_MTE}},
+    {{"VX6422", "VX6424A"}, {ReadStdMeter_VX6422, DecodeStdMeter_VX6422, SetStdMeterRange_VX6422}},
+    {{"RD-31"}, {ReadStdMeter_RD31, DecodeStdMeter_RD31, SetStdMeterRange_RD31}, kVoltCurList},
+    {{"RX-30"},
+     {ReadStdMeter_RX30, DecodeStdMeter_RD31, SetStdMeterRange_RX30},
+     kRecordRead | kOwnPortLists | kPlainRangeSetting},
+
+    // Modbus meters.
+    {{"VD-6222B", "VD-6222D"}, {ReadStdMeter_VD6222, DecodeStdMeter_VD6222, SetStdMeterRange_VD6222}},
+    {{"VD-6222C"}, {ReadStdMeter_VD6222C, DecodeStdMeter_VD6222C, SetStdMeterRange_VD6222C}},
+    {{"VD-3622"}, {ReadStdMeter_VD3622, DecodeStdMeter_VD3622, SetStdMeterRange_VD3622}},
+    {{"SFERE"}, {ReadStdMeter_SFERE, DecodeStdMeter_SFERE, NoRangesToSet}},
+    {{"YT194E-9S4"}, {ReadStdMeter_YT194E, DecodeStdMeter_YT194E, NoRangesToSet}, kOwnPortLists},
+    {{"YT194E-9S4-1A"}, {ReadStdMeter_YT194E1A, DecodeStdMeter_YT194E1A, NoRangesToSet}, kOwnPortLists},
+    {{"YT194I"}, {ReadStdMeter_YT194I, DecodeStdMeter_YT194I, SetStdMeterRange_YT194I}, kOwnPortLists},
+    {{"YT194U"},
+     {ReadStdMeter_YT194U, DecodeStdMeter_YT194U, NoRangesToSet},
+     kVoltCurList | kPlainRangeSetting},
+    {{"PS194U"},
+     {ReadStdMeter_PS194U, DecodeStdMeter_YT194U, NoRangesToSet},
+     kVoltCurList | kPlainRangeSetting},
+    {{"QK6646M"},
+     {ReadStdMeter_QK6646M, DecodeStdMeter_QK6646M, SetStdMeterRange_QK6646M},
+     kOwnPortLists | kPlainRangeSetting},
+    {{"QK6436P"},
+     {ReadStdMeter_QK6436P, DecodeStdMeter_QK6436P, SetStdMeterRange_QK6436P},
+     kRecordRead | kRealList | kOwnPortLists | kPlainRangeSetting},
+    {{kSourceMeter},
+     {ReadStdMeter_QKSource, DecodeStdMeter_Independent, SetStdMeterRange_QN8626},
+     kMonitorList | kRealList | kDirectList | kVoltCurList},
 };
 
 const Driver* FindDriver(std::string_view model, Route route) {
