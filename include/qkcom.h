@@ -18,9 +18,12 @@
 #ifndef QKCOM_H
 #define QKCOM_H
 
+#include "qkcom/demand.h"
 #include "qkcom/dips.h"
 #include "qkcom/harmonics.h"
 #include "qkcom/meter_access.h"
+#include "qkcom/meter_commands.h"
+#include "qkcom/meter_harmonics.h"
 #include "qkcom/options.h"
 #include "qkcom/ports.h"
 #include "qkcom/std_meter.h"

@@ -3,6 +3,9 @@
 #include <array>
 
 #include "foundation/text/text.h"
+#include "stdmeter/families/a3/qk8244.h"
+#include "stdmeter/families/a3/qk8622b.h"
+#include "stdmeter/families/a3/vg6422.h"
 #include "stdmeter/families/modbus/float_blocks.h"
 #include "stdmeter/families/modbus/panel_meters.h"
 #include "stdmeter/families/modbus/sfere.h"
@@ -38,6 +41,12 @@ constexpr Row kRows[] = {
     {{"QN8626C-77"}, kThreePhaseQn},
 
     // Meters that speak in A3 frames.
+    {{"VG6422", "VG6422-N"}, {ReadStdMeter_VG6422, DecodeStdMeter_VG6422, SetStdMeterRange_VG6422}},
+    {{"QK8672"}, {ReadStdMeter_QK8672, DecodeStdMeter_QK8672, SetStdMeterRange_QK8672}},
+    {{"QK8622B"}, {ReadStdMeter_QK8622B, DecodeStdMeter_QK8622B, SetStdMeterRange_QK8622B}},
+    {{"QK8244"},
+     {ReadStdMeter_QK8244, DecodeStdMeter_QK8244, SetStdMeterRange_QK8244},
+     kRecordRead | kRealList | kDirectList | kIndependentList | kVoltCurList | kPlainRangeSetting},
 
     // Meters with a protocol of their own.
     {{"VLW 722.6", "MTE-K2006", "MTE-K2008"},

@@ -54,6 +54,7 @@ inline PortRegistry& Ports() { return LibraryState<PortRegistry>(); }
 // replaced by a nested call.
 inline PortHandle HandleOf(const TSerialPort* slot) { return slot ? slot->Handle : PortHandle{}; }
 inline PortHandle SourceHandle() { return HandleOf(Ports().SourcePort); }
+inline PortHandle MainMeterHandle() { return HandleOf(Ports().StdMeterPort[0]); }
 
 struct OpenedPort {
     TSerialPort* Entry = nullptr;
@@ -70,6 +71,9 @@ OpenedPort SetSerialPort(int port_no, std::string_view settings);
 bool OpenCommPortEntry(TSerialPort*& slot, std::string_view settings, int port_no);
 inline bool OpenSourcePort(int port_no) {
     return OpenCommPortEntry(Ports().SourcePort, Ports().SourcePortSetting, port_no);
+}
+inline bool OpenStdMeterPort(int port_no) {
+    return OpenCommPortEntry(Ports().StdMeterPort[0], Ports().StdMeterPortSetting, port_no);
 }
 inline bool OpenErrUnitPort(int port_no) {
     return OpenCommPortEntry(Ports().ErrUnitPort, Ports().ErrUnitPortSetting, port_no);

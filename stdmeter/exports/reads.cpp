@@ -69,10 +69,6 @@ bool OpenSourceForRead(const std::string& model_text, int port) {
     return false;
 }
 
-bool OpenMainMeterPort(int port) {
-    return OpenCommPortEntry(Ports().StdMeterPort[0], Ports().StdMeterPortSetting, port);
-}
-
 std::string ReadMonitorText(TSerialPort* slot, std::string_view tag) {
     if (Generation() == 1) return ReadSourceMeasuringBlock(SourceHandle());
     const std::string model = Meter().StdMeterModel;
@@ -195,7 +191,7 @@ qk_bool ReadVoltCur(double* first, double* second, const char* model, uint8_t po
         double& second_value = Out(second);
         const std::string model_text = Text(model);
         Meter().StdMeterModel = model_text;
-        if (!OpenMainMeterPort(port)) return false;
+        if (!OpenStdMeterPort(port)) return false;
         if (!Ports().SourcePort) Ports().SourcePort = Ports().StdMeterPort[0];
         DetectSourceOnce(SourceHandle());
         StdMeter_SetupModel(model_text);
@@ -211,9 +207,8 @@ qk_bool ReadVoltCur(double* first, double* second, const char* model, uint8_t po
 qk_bool Set_StdMeter_Channel(const char* model, uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t port) {
     return Guarded([&] {
         const bool has_channels = IsOneOf(Text(model), "", "QK8622", "QK8623");
-        if (!OpenMainMeterPort(port)) return false;
-        return !has_channels ||
-               AskQn(HandleOf(Ports().StdMeterPort[0]), Cat("MC", a, b, c, d), kQnAckLength) != kRecvBad;
+        if (!OpenStdMeterPort(port)) return false;
+        return !has_channels || AskQn(MainMeterHandle(), Cat("MC", a, b, c, d), kQnAckLength) != kRecvBad;
     });
 }
 

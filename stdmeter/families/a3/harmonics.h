@@ -34,9 +34,6 @@ std::optional<std::string> ReadHarmContent_QK8622B(const PortHandle& port, bool 
 std::optional<std::string> ReadHarmContentCE_QK8622B(const PortHandle& port, bool is_current,
                                                      const Tint2dArray& orders);
 
-// Throws for the orders that those two throw for.
-void CheckHarmOrders(const TintArray& orders);
-
 // Watts, by order: element 1 is the fundamental, element 0 stays 0, as do the orders the meter leaves out.
 using HarmPowers = std::array<double, 100>;
 
