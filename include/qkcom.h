@@ -18,14 +18,18 @@
 #ifndef QKCOM_H
 #define QKCOM_H
 
+#include "qkcom/bluetooth.h"
 #include "qkcom/demand.h"
 #include "qkcom/dips.h"
 #include "qkcom/harmonics.h"
 #include "qkcom/meter_access.h"
 #include "qkcom/meter_commands.h"
 #include "qkcom/meter_harmonics.h"
+#include "qkcom/meter_lines.h"
+#include "qkcom/modbus_peripherals.h"
 #include "qkcom/options.h"
 #include "qkcom/ports.h"
+#include "qkcom/qk6436p.h"
 #include "qkcom/std_meter.h"
 
 #endif

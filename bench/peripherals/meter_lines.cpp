@@ -1,0 +1,168 @@
+// The lines to the meters under test. On RS-485 the host holds the port and makes the frames; the library
+// only knows when a reply is whole. On the optical port it signs on by itself (IEC 62056-21):
+//
+//     -> 00 00 00 00  "/?!" CR LF
+//     <- "/" maker (3)  baud rate (1)  identification  CR LF
+#include "qkcom/meter_lines.h"
+
+#include "foundation/exports/boundary.h"
+#include "foundation/serial/port_registry.h"
+#include "foundation/serial/receive.h"
+#include "foundation/text/text.h"
+
+using namespace qkcom;
+
+namespace {
+
+struct MeterLineState {
+    int Rs485ByteDelay = 0;  // ms
+};
+
+MeterLineState& MeterLines() { return LibraryState<MeterLineState>(); }
+
+bool SendToMeter(const PortHandle& port, std::string_view hex) {
+    return HexSend(port, hex, MeterLines().Rs485ByteDelay);
+}
+
+void CloseHostPort(qk_handle& handle) { PortHandle{std::exchange(handle, 0)}.Close(); }
+
+// --- RS-485 ---
+
+std::string RecvHexCount(const PortHandle& port, int digits) {
+    std::string hex;
+    const bool complete = Receive(port, Timeout::Idle(0.5), [&](ByteView bytes) {
+        hex += ToHex(bytes);
+        return std::ssize(hex) >= digits;
+    });
+    return complete ? hex : kRecvBad;
+}
+
+// 68, address (6), 68, control, length, data, sum, 16.
+constexpr char k645Start = 0x68;
+constexpr std::size_t k645ControlOffset = 8;
+constexpr std::size_t k645LengthOffset = 9;
+constexpr std::size_t k645Overhead = 12;
+
+enum class Recv645Mode { RejectAbnormal, AcceptAbnormal };
+
+bool IsAbnormal(ByteView frame) {
+    constexpr int kAbnormalReply = 0xC0;
+    return frame.size() > k645ControlOffset &&
+           (ByteAt(frame, k645ControlOffset) & kAbnormalReply) == kAbnormalReply;
+}
+
+bool IsWhole(ByteView frame) {
+    return frame.size() >= k645Overhead &&
+           std::cmp_greater_equal(frame.size() - k645Overhead, ByteAt(frame, k645LengthOffset));
+}
+
+std::string Recv645Frame(const PortHandle& port, Recv645Mode mode) {
+    Bytes frame;
+    bool rejected = false;
+    const bool complete = Receive(port, Timeout::Idle(1.0), [&](ByteView bytes) {
+        frame += bytes;
+        if (!Contains(ToHex(frame), "16")) return false;
+        frame.erase(0, frame.find(k645Start));
+        rejected = mode == Recv645Mode::RejectAbnormal && IsAbnormal(frame);
+        return rejected || IsWhole(frame);
+    });
+    return complete && !rejected ? ToHex(frame) : kRecvBad;
+}
+
+// Runs one of these receivers on the host's port.
+template <class Argument>
+bool ReceiveForHost(qk_handle handle, TextOut out, std::string (*receive)(const PortHandle&, Argument),
+                    Argument argument) {
+    const PortHandle port{handle};
+    if (!port) return false;
+    const std::string hex = receive(port, argument);
+    out.Set(hex);
+    return hex != kRecvBad;
+}
+
+// --- The optical port ---
+
+constexpr std::string_view kStx = "\x02";
+constexpr std::string_view kEtx = "\x03";
+constexpr std::string_view kAck = "\x06";
+constexpr std::string_view kNak = "\x15";
+constexpr std::string_view kLineEnd = "\r\n";
+
+std::optional<std::string> RecvOpticalReply(const PortHandle& port) {
+    std::string reply;
+    const bool complete = Receive(port, Timeout::Idle(0.5), [&](ByteView bytes) {
+        reply += bytes;
+        return (reply.starts_with('/') && Contains(reply, kLineEnd)) ||
+               ContainsAny(reply, {kEtx, kAck, kNak});
+    });
+    if (!complete) return std::nullopt;
+    return reply.starts_with(kStx) ? reply.substr(kStx.size()) : reply;
+}
+
+std::optional<std::string> SignOn(const PortHandle& port) {
+    constexpr std::string_view kWakeUp = "00000000";
+    constexpr std::size_t kHead = 5;
+    constexpr std::size_t kOverhead = kHead + kLineEnd.size();
+
+    if (!SendToMeter(port, kWakeUp) || !SendToMeter(port, ToHex("/?!\r\n"))) return std::nullopt;
+    const std::optional<std::string> reply = RecvOpticalReply(port);
+    if (!reply || reply->size() <= kOverhead) return std::nullopt;
+    return reply->substr(kHead, reply->size() - kOverhead);
+}
+
+}  // namespace
+
+qk_bool Open485CommPort(qk_handle* handle, const char* settings, uint8_t port) {
+    return Guarded([&] {
+        qk_handle& held = Out(handle);
+        CloseHostPort(held);
+        held = OpenComm(port, Text(settings)).Value();
+        return held != 0;
+    });
+}
+
+qk_bool Close485CommPort(qk_handle* handle) {
+    return Guarded([&] { CloseHostPort(Out(handle)); });
+}
+
+qk_bool Set485CommPort(qk_handle* handle, const char* settings) {
+    return Guarded([&] {
+        qk_handle& held = Out(handle);
+        const bool applied = ResetCommPort(PortHandle{held}, Text(settings));
+        if (!applied) held = 0;
+        return applied;
+    });
+}
+
+void Set485ByteDealy(int32_t milliseconds) {
+    Guarded([&] { MeterLines().Rs485ByteDelay = std::max(milliseconds, 0); });
+}
+
+qk_bool Send485Data(qk_handle handle, const char* hex) {
+    return Guarded([&] { return handle != 0 && SendToMeter(PortHandle{handle}, Text(hex)); });
+}
+
+qk_bool Recv485Data(qk_handle handle, char** hex, int32_t digits) {
+    return Guarded([&] { return ReceiveForHost(handle, TextOut{hex}, RecvHexCount, digits); });
+}
+
+qk_bool Recv645Data(qk_handle handle, char** hex) {
+    return Guarded(
+        [&] { return ReceiveForHost(handle, TextOut{hex}, Recv645Frame, Recv645Mode::RejectAbnormal); });
+}
+
+qk_bool Recv645Data1(qk_handle handle, char** hex) {
+    return Guarded(
+        [&] { return ReceiveForHost(handle, TextOut{hex}, Recv645Frame, Recv645Mode::AcceptAbnormal); });
+}
+
+qk_bool Read_SerialNumber(char** identification, int64_t /*reserved*/, uint8_t port) {
+    return Guarded([&] {
+        const TextOut out{identification};
+        const OpenedPort line = SetSerialPort(port, "300,e,7,1");
+        if (!line) return false;
+        const std::optional<std::string> answer = SignOn(line.Handle);
+        if (answer) out.Set(*answer);
+        return answer.has_value();
+    });
+}
