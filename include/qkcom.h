@@ -22,6 +22,7 @@
 #include "qkcom/demand.h"
 #include "qkcom/dips.h"
 #include "qkcom/harmonics.h"
+#include "qkcom/ir46_boards.h"
 #include "qkcom/meter_access.h"
 #include "qkcom/meter_commands.h"
 #include "qkcom/meter_harmonics.h"
@@ -31,5 +32,8 @@
 #include "qkcom/ports.h"
 #include "qkcom/qk6436p.h"
 #include "qkcom/std_meter.h"
+#include "qkcom/switch_boards.h"
+#include "qkcom/terminal_boards.h"
+#include "qkcom/test_module.h"
 
 #endif
