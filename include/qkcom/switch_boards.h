@@ -4,6 +4,7 @@
  * These rules also hold in terminal_boards.h, test_module.h and ir46_boards.h:
  *
  * - `port` is the error-unit bus. A function is true when its board has answered within three tries.
+ *   Most settings of the old boards are also false when the board refuses them.
  * - Position n answers at the low byte of 41h + n, so position 0 is the bench's common board. Only where a
  *   function says "0 for all" is position 0 a broadcast, which is true once sent. Position 190 has the
  *   broadcast address too; a read of it is false.
