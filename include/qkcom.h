@@ -27,6 +27,7 @@
 #include "qkcom/meter_commands.h"
 #include "qkcom/meter_harmonics.h"
 #include "qkcom/meter_lines.h"
+#include "qkcom/meter_ranges.h"
 #include "qkcom/modbus_peripherals.h"
 #include "qkcom/options.h"
 #include "qkcom/ports.h"

@@ -38,6 +38,10 @@ Decoder DecodeStdMeter_QN84H;
 // What follows "MS" for a wiring mode; empty for a model that is no QN meter.
 std::string QN8626_WiringCode(int wiring, std::string_view model);
 
+// What follows "UB" and "IB" for a value; the latter is empty for a model that has no current table.
+std::string QN8626_VoltageRangeCode(double volts);
+std::string QN8626_CurrentRangeCode(double amperes, std::string_view model);
+
 // Sends "MS" and the code, up to three times. Once acknowledged, the code is StdMeterWiringCode.
 bool RestoreQnWiring(const PortHandle& port, std::string code);
 

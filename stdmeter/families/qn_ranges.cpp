@@ -40,19 +40,6 @@ std::string CodeOf100AMeter(double current) {
     return Meter().HModelFlag && current <= 130 ? "0C" : CodeFor(k100ACodes, current);
 }
 
-std::string QN8626_CurrentRangeCode(double amperes, std::string_view model) {
-    const double current = RoundEven(AmperesAtMeter(amperes) * 10000);
-    if (!Options().HmcFlag && SourceLink().SourceIMax == 12) return current <= 50000 ? "04" : "03";
-    if (current == 0) return "00";
-    if (IsOneOf(model, "QN8626C-77-722A", "QN8626C-77_K7", "QN8424C-76_K7", "QN8424C-76-722A")) {
-        return CodeOf200AMeter(current, model);
-    }
-    if (IsOneOf(model, "QN8626C-77", "QN8424C-76", "VPL677-27", "VPL477-27")) return CodeOf100AMeter(current);
-    return model == "QN8626C-77-472A" ? CodeFor(k472ACodes, current) : "";
-}
-
-std::string QN8626_VoltageRangeCode(double volts) { return CodeFor(kVoltCodes, VoltsAtMeter(volts)); }
-
 const char* SinglePhaseWiringCode(int wiring) {
     if (wiring == 10) return Options().SPowerCalcMode == 1 ? "2" : "3";
     return IsOneOf(wiring, 7, 100) ? "1" : "0";
@@ -114,6 +101,19 @@ bool Apply(const PortHandle& port, const Setting& setting, std::string_view sent
 }
 
 }  // namespace
+
+std::string QN8626_CurrentRangeCode(double amperes, std::string_view model) {
+    const double current = RoundEven(AmperesAtMeter(amperes) * 10000);
+    if (!Options().HmcFlag && SourceLink().SourceIMax == 12) return current <= 50000 ? "04" : "03";
+    if (current == 0) return "00";
+    if (IsOneOf(model, "QN8626C-77-722A", "QN8626C-77_K7", "QN8424C-76_K7", "QN8424C-76-722A")) {
+        return CodeOf200AMeter(current, model);
+    }
+    if (IsOneOf(model, "QN8626C-77", "QN8424C-76", "VPL677-27", "VPL477-27")) return CodeOf100AMeter(current);
+    return model == "QN8626C-77-472A" ? CodeFor(k472ACodes, current) : "";
+}
+
+std::string QN8626_VoltageRangeCode(double volts) { return CodeFor(kVoltCodes, VoltsAtMeter(volts)); }
 
 std::string QN8626_WiringCode(int wiring, std::string_view model) {
     if (Contains(model, "QN8424C") || model == "VPL477-27") return SinglePhaseWiringCode(wiring);

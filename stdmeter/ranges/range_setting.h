@@ -14,6 +14,7 @@ bool SetStdMeterRange(const PortHandle& port, int wiring, double volts, double a
 bool SetStdMeterRangePerPhase(const PortHandle& port, int wiring, const Gears& ranges);
 
 // The current for which a range is set: the low-current mode drives 10 or 100 times its smallest targets.
-double CurrentAtMeter(double amperes);
+double EnlargedCurrent(double amperes);
+Gears WithEnlargedCurrents(Gears ranges);
 
 }  // namespace qkcom

@@ -7,6 +7,7 @@
 #include "foundation/state/output_state.h"
 #include "foundation/text/text.h"
 #include "stdmeter/meter_state.h"
+#include "stdmeter/model_names.h"
 #include "stdmeter/ranges/range_search.h"
 
 namespace qkcom {
@@ -31,7 +32,7 @@ constexpr double kOnePercentOver = 1.01;
 // Empty for a model whose ranges are left to its setter.
 Ranges CurrentRanges(bool like_qn) {
     const std::string& model = Meter().StdMeterModel;
-    const bool high = SourceLink().SourceIMax > 150;
+    const bool high = SourceLink().SourceIMax > kHighCurrentBench;
     if (model == "QK8622B") return high ? kQk8622bHigh : kQk8622bLow;
     if (model == "QK8244") return kQk8244Amperes;
     if (like_qn) return high ? kQnHigh : kQnLow;

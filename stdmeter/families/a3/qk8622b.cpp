@@ -175,4 +175,20 @@ bool SetStdMeterRangePerPhase_QK8622B(const PortHandle& port, int wiring, const 
     return Config().SetMode8622b != kRangesAsFrames || SendPerPhaseFrames(port, wiring, wanted);
 }
 
+Gears QK8622B_RangesFor(const Gears& values) {
+    const auto volt_range = [](double volts) { return TextToFloat(VoltageCode(volts)) / 100; };
+    const auto current_range = [](double amperes) {
+        const std::string code = CurrentCode(amperes);
+        return code.empty() ? amperes : TextToFloat(code) / 1000;
+    };
+    Gears ranges{};
+    for (const int phase : kPhases) {
+        ranges.PhaseU(phase) = volt_range(values.PhaseU(phase));
+        ranges.PhaseI(phase) = current_range(values.PhaseI(phase));
+    }
+    ranges.U = volt_range(values.U);
+    ranges.I = current_range(CurrentForWave(values.I));
+    return ranges;
+}
+
 }  // namespace qkcom

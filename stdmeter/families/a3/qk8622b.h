@@ -20,4 +20,7 @@ Decoder DecodeStdMeter_QK8622B;
 RangeSetter SetStdMeterRange_QK8622B;
 bool SetStdMeterRangePerPhase_QK8622B(const PortHandle& port, int wiring, const Gears& ranges);
 
+// The ranges into which those two put the meter for these values: the single ones and those of the phases.
+Gears QK8622B_RangesFor(const Gears& values);
+
 }  // namespace qkcom

@@ -9,6 +9,7 @@
 #include "foundation/state/output_state.h"
 #include "foundation/text/intervals.h"
 #include "stdmeter/meter_state.h"
+#include "stdmeter/model_names.h"
 #include "stdmeter/ranges/detail/gear_log.h"
 #include "stdmeter/ranges/range_search.h"
 #include "stdmeter/ranges/range_tables.h"
@@ -43,7 +44,7 @@ double Gear_CurrentScale(double range, bool m_model) {
     if (m_model) return range / 100;
     const double milliamperes = RoundEven(range * 1000);
     const bool middle_terminal = Meter().StdMeterModel == "QK8622B";
-    if (SourceLink().SourceIMax >= 150) {
+    if (SourceLink().SourceIMax >= kHighCurrentBench) {
         if (milliamperes <= 2000) return range * 0.5;
         return middle_terminal && milliamperes <= 20000 ? range / 20 : range / 200;
     }

@@ -1,0 +1,139 @@
+#include "stdmeter/ranges/read_back.h"
+
+#include <algorithm>
+
+#include "foundation/files/debug_log.h"
+#include "foundation/serial/port_registry.h"
+#include "foundation/serial/wait.h"
+#include "foundation/state/config.h"
+#include "foundation/state/options.h"
+#include "foundation/text/text.h"
+#include "stdmeter/families/a3/qk8622b.h"
+#include "stdmeter/families/qn.h"
+#include "stdmeter/meter_state.h"
+#include "stdmeter/ranges/detail/gear_log.h"
+#include "stdmeter/ranges/detail/range_reports.h"
+#include "stdmeter/ranges/range_setting.h"
+#include "stdmeter/ranges/range_tables.h"
+#include "stdmeter/reading.h"
+
+namespace qkcom {
+namespace {
+
+enum class Family { Qk8622b, Qk8672, K2008, Qn, Other };
+
+Family FamilyOf(const TSerialPort& meter) {
+    const std::string& model = Meter().StdMeterModel;
+    if (meter.Model == "QK8622B") return Family::Qk8622b;
+    if (model == "QK8672") return Family::Qk8672;
+    if (model == "MTE-K2008") return Family::K2008;
+    return Contains(model, "QN8") ? Family::Qn : Family::Other;
+}
+
+bool IsKnown(const Gears& last) {
+    return RoundEven(last.U + last.I + last.Ua + last.Ub + last.Uc + last.Ia + last.Ib + last.Ic) >= 1;
+}
+
+bool IsUnread(double range) { return RoundEven(range) == kUnknownGear; }
+
+void InferPhase(Gears& last, int phase) {
+    const double volts = Meter().MeasuredData.U(phase);
+    const double amperes = Meter().MeasuredData.I(phase);
+    if (IsUnread(last.PhaseU(phase)) && RoundEven(volts * 100) > 0) {
+        last.PhaseU(phase) = GetUGearFromMeasured(volts);
+    }
+    if (IsUnread(last.PhaseI(phase)) && TenThousandths(amperes) > 0) {
+        last.PhaseI(phase) = GetIGearFromMeasured(amperes);
+    }
+}
+
+// A meter that cannot tell its ranges is taken to be in those that fit what it measures.
+void InferFromReading(TSerialPort& meter) {
+    Gears& last = meter.GearInfo.Last;
+    const std::array ranges{last.U, last.I, last.Ua, last.Ub, last.Uc, last.Ia, last.Ib, last.Ic};
+    if (std::ranges::none_of(ranges, IsUnread)) return;
+    if (!Retry({3}, [&] { return ReadStdMeter(&meter, Decode::Yes) != kRecvBad; })) return;
+
+    if (meter.GearInfo.PhaseNum == 3) {
+        for (const int phase : kPhases) InferPhase(last, phase);
+        last.U = last.LargestU();
+        last.I = last.LargestI();
+    } else if (meter.GearInfo.PhaseNum == 1) {
+        InferPhase(last, 0);
+        if (IsUnread(last.U)) last.U = last.Ua;
+        if (IsUnread(last.I)) last.I = last.Ia;
+    }
+}
+
+// Each range is the wanted one, or the one that stands in for it.
+bool Meets(const Gears& last, const Gears& wanted, const Gears& instead, bool per_phase) {
+    const auto met = [&](double Gears::*range) {
+        return IsOneOf(last.*range, wanted.*range, instead.*range);
+    };
+    if (!per_phase) return met(&Gears::U) && met(&Gears::I);
+    return std::ranges::all_of(
+        std::array{&Gears::Ua, &Gears::Ub, &Gears::Uc, &Gears::Ia, &Gears::Ib, &Gears::Ic}, met);
+}
+
+bool QnMeets(const Gears& last, const Gears& wanted) {
+    const std::string current = QN8626_CurrentRangeCode(EnlargedCurrent(wanted.I), Meter().StdMeterModel);
+    Gears instead = wanted;
+    if (!current.empty()) instead.I = QnCurrentRange(current.back());
+    instead.U =
+        Options().StdMeterOneVoltRange ? last.U : QnVoltageRange(QN8626_VoltageRangeCode(wanted.U).back());
+    return Meets(last, wanted, instead, false);
+}
+
+bool Qk8622bMeets(Gears& last, const Gears& wanted, bool per_phase) {
+    const Gears instead = QK8622B_RangesFor(WithEnlargedCurrents(wanted));
+    if (!per_phase || Config().ReadMode8622b == kReportByText) return Meets(last, wanted, instead, per_phase);
+
+    // The binary report has one voltage and one current range, which can be right for some phases only.
+    const bool met = IsOneOf(last.U, instead.Ua, instead.Ub, instead.Uc) &&
+                     IsOneOf(last.I, instead.Ia, instead.Ib, instead.Ic);
+    if (met) last = instead;
+    return met;
+}
+
+}  // namespace
+
+void ReadStdMeterGear(int slot) {
+    TSerialPort* meter = Ports().StdMeterPort.at(slot);
+    if (!meter || IsKnown(meter->GearInfo.Last)) return;
+
+    switch (FamilyOf(*meter)) {
+        case Family::Qk8622b: AskQk8622bRanges(*meter); break;
+        case Family::Qk8672: AskQk8672Ranges(*meter); break;
+        case Family::K2008: AskK2008Ranges(*meter); break;
+        case Family::Qn: AskQnRanges(*meter); break;
+        case Family::Other: InferFromReading(*meter); break;
+    }
+    const TGearInfo& gear = meter->GearInfo;
+    DebugLog("ReadStdMeterGear",
+             Cat("bzbxh-lastGear_ua_ub_uc_Ia_ib_ic_U_I_phase:", meter->Model, "|", PhaseGearsText(gear.Last),
+                 ",", gear.Last.U, ",", gear.Last.I, ",", gear.LastPhaseType));
+}
+
+void ReadStdMeterGearRC() {
+    if (TSerialPort* meter = Ports().StdMeterPort[0]) AskQk8244Ranges(meter->GearInfo);
+}
+
+void ForgetStdMeterGear(TGearInfo& gear) {
+    gear.Last = Gears::All(kUnknownGear);
+    gear.LastPhaseType = kUnknownGear;
+}
+
+bool StdMeterIsInGear(int slot, Gears wanted, bool per_phase) {
+    TSerialPort* meter = Ports().StdMeterPort.at(slot);
+    if (!meter) return false;
+    const Family family = FamilyOf(*meter);
+    if (IsOneOf(family, Family::Qn, Family::Qk8622b)) ForgetStdMeterGear(meter->GearInfo);
+    ReadStdMeterGear(slot);
+
+    Gears& last = meter->GearInfo.Last;
+    if (family == Family::Qk8622b) return Qk8622bMeets(last, wanted, per_phase);
+    if (family == Family::Qn) return !IsUnread(last.U) && QnMeets(last, wanted);
+    return Meets(last, wanted, wanted, per_phase);
+}
+
+}  // namespace qkcom

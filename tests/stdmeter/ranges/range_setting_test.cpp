@@ -1,0 +1,80 @@
+// The way of a range setting to the setter of its model.
+#include "stdmeter/ranges/range_setting.h"
+
+#include "foundation/serial/port_registry.h"
+#include "foundation/state/options.h"
+#include "foundation/text/text.h"
+#include "stdmeter/model_setup.h"
+#include "tests/support/bench_test.h"
+
+namespace qkcom {
+namespace {
+
+class RangeSetting : public BenchTest {
+protected:
+    static void AcknowledgeAsQn() {
+        Com(kMeterCom).AnswerWith([](const sim::Bytes& command) { return command.substr(0, 2) + "ACK;"; });
+    }
+    static std::vector<std::string> Sent() { return Com(kMeterCom).TakeSentText(); }
+};
+
+TEST_F(RangeSetting, AnySpellingOfTheModelIsSetAndGivenTimeToSettle) {
+    AcknowledgeAsQn();
+    EXPECT_TRUE(Set_Standard_Meter_Range(5, 220, 5, "qk-8622", kMeterCom));
+    EXPECT_THAT(Sent(), ElementsAre("MS1\r", "UB1\r", "IB05\r"));
+
+    const double full = Duration([] { Set_Standard_Meter_Range(5, 220, 5, "qk-8622", kMeterCom); });
+    const double bare = Duration([] { SetStdMeterPara("QN8626C-77_K7", 5, 220, 5, kMeterCom); });
+    EXPECT_NEAR(full - bare, 0.5, 0.01);
+}
+
+TEST_F(RangeSetting, FailsWithoutAPortOrAnAnswer) {
+    Com(kMeterCom);
+    EXPECT_FALSE(Set_Standard_Meter_Range(1, 220, 5, "SFERE", kMissingCom));
+    EXPECT_FALSE(SetStdMeterPara("SFERE", 1, 220, 5, kMissingCom));
+    EXPECT_FALSE(Set_Standard_Meter_Range(1, 220, 5, "QK8622", kMeterCom));
+    EXPECT_FALSE(SetStdMeterPara("QN8626C-77", 1, 220, 5, kMeterCom));
+}
+
+TEST_F(RangeSetting, TheLowCurrentModeEnlargesAllButTheBareSetting) {
+    AcknowledgeAsQn();
+    Options().ReviseMode = 2;
+    const std::pair<double, const char*> cases[] = {
+        {0.0012, "IB09\r"}, {0.0013, "IB0B\r"}, {0.012, "IB09\r"}, {0.013, "IB0B\r"}};
+    for (const auto& [amperes, command] : cases) {
+        Set_Standard_Meter_Range(1, 220, amperes, "QK8622", kMeterCom);
+        EXPECT_EQ(Sent().back(), command) << amperes;
+    }
+    SetStdMeterPara("QN8626C-77_K7", 1, 220, 0.012, kMeterCom);
+    EXPECT_EQ(Sent().back(), "IB0B\r");
+}
+
+TEST_F(RangeSetting, TheBareSettingKnowsFewerModels) {
+    AcknowledgeAsQn();
+    for (const char* model : {"", "SFERE", "YT194E-9S4", "YT194E-9S4-1A"}) {
+        EXPECT_TRUE(Set_Standard_Meter_Range(1, 220, 5, model, kMeterCom));
+        EXPECT_TRUE(SetStdMeterPara(model, 1, 220, 5, kMeterCom));
+        EXPECT_THAT(Sent(), IsEmpty()) << model;
+    }
+    for (const char* model : {"PS194U", "YT194U", "XY194"}) {
+        EXPECT_TRUE(Set_Standard_Meter_Range(1, 220, 5, model, kMeterCom));
+        EXPECT_THAT(Sent(), IsEmpty()) << model;
+    }
+    for (const char* model :
+         {"PS194U", "YT194U", "RX-30", "QK6646M", "QK6436P", "QK8244", "QKSOURCE1.0", "sfere"}) {
+        SetStdMeterPara(model, 1, 220, 5, kMeterCom);
+        EXPECT_THAT(Sent(), ElementsAre("MS0\r", "UB1\r", "IB\r")) << model;
+    }
+}
+
+TEST_F(RangeSetting, PerPhaseRangesAreRefusedForOtherModelsAfterTheSameWait) {
+    AcknowledgeAsQn();
+    StdMeter_SetupModel(Cat("QK8622,", kMeterCom));
+    const PortHandle port = HandleOf(Ports().StdMeterPort[0]);
+    EXPECT_NEAR(Duration([&] { EXPECT_FALSE(SetStdMeterRangePerPhase(port, 1, Gears::All(60))); }), 0.5,
+                0.01);
+    EXPECT_THAT(Sent(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace qkcom
