@@ -4,6 +4,8 @@
  * meter goes into the smallest ranges that carry them, or into its top ranges. `model` becomes the model in
  * use. A meter that has no ranges to set, and an empty model, give true with nothing sent. The QK8622B,
  * QK8672 and VG6422 do not acknowledge a setting: for them true means that it was sent.
+ *
+ * The outputs do not learn of a setting made by hand: they go on from the ranges that they last set or read.
  */
 #ifndef QKCOM_METER_RANGES_H
 #define QKCOM_METER_RANGES_H

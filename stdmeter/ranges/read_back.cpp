@@ -89,10 +89,12 @@ bool Qk8622bMeets(Gears& last, const Gears& wanted, bool per_phase) {
     if (!per_phase || Config().ReadMode8622b == kReportByText) return Meets(last, wanted, instead, per_phase);
 
     // The binary report has one voltage and one current range, which can be right for some phases only.
-    const bool met = IsOneOf(last.U, instead.Ua, instead.Ub, instead.Uc) &&
-                     IsOneOf(last.I, instead.Ia, instead.Ib, instead.Ic);
-    if (met) last = instead;
-    return met;
+    if (!IsOneOf(last.U, instead.Ua, instead.Ub, instead.Uc)) return false;
+    if (!IsOneOf(last.I, instead.Ia, instead.Ib, instead.Ic)) return false;
+    last = instead;
+    last.U = last.LargestU();
+    last.I = last.LargestI();
+    return true;
 }
 
 }  // namespace
@@ -126,13 +128,15 @@ void ForgetStdMeterGear(TGearInfo& gear) {
 bool StdMeterIsInGear(int slot, Gears wanted, bool per_phase) {
     TSerialPort* meter = Ports().StdMeterPort.at(slot);
     if (!meter) return false;
-    const Family family = FamilyOf(*meter);
-    if (IsOneOf(family, Family::Qn, Family::Qk8622b)) ForgetStdMeterGear(meter->GearInfo);
+    const bool qn = FamilyOf(*meter) == Family::Qn;
+    const bool qk8622b =
+        FamilyOf(*meter) == Family::Qk8622b && IsOneOf(Config().ReadMode8622b, kReportByFrame, kReportByText);
+    if (qn || qk8622b) ForgetStdMeterGear(meter->GearInfo);
     ReadStdMeterGear(slot);
 
     Gears& last = meter->GearInfo.Last;
-    if (family == Family::Qk8622b) return Qk8622bMeets(last, wanted, per_phase);
-    if (family == Family::Qn) return !IsUnread(last.U) && QnMeets(last, wanted);
+    if (qk8622b) return Qk8622bMeets(last, wanted, per_phase);
+    if (qn) return !IsUnread(last.U) && QnMeets(last, wanted);
     return Meets(last, wanted, wanted, per_phase);
 }
 
