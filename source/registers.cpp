@@ -8,6 +8,7 @@
 #include "foundation/state/output_state.h"
 #include "foundation/text/angles.h"
 #include "source/set_point.h"
+#include "source/waves/wave_types.h"
 #include "stdmeter/meter_state.h"
 
 namespace qkcom {
@@ -22,8 +23,6 @@ constexpr int kAmplifierMaxURegister = 0x0098;
 constexpr int kHarmonicRiseRegister = 0x0212;
 constexpr int kQK6646MRegister = 0x0214;
 
-constexpr int kSingleHarmonics = 2;  // the wave type whose content travels with the set-point
-
 // In the field of Ia.
 constexpr std::size_t kZeroCurrentOffset = 8;
 constexpr int kZeroCurrentMarker = 100'000'000;
@@ -35,7 +34,7 @@ Bytes SetPointFields(const Power_Data& point, bool two_line_voltages) {
     for (const int phase : kPhases) data += AngleField(point.Phi(phase));
     data += AngleField(point.AngUb) + AngleField(point.AngUc);
     data += Byte(two_line_voltages && IsThreeWire(point.WiringMode) ? 2 : 0) + Byte(ToByte(point.WaveType));
-    if (point.WaveType != kSingleHarmonics) return data;
+    if (point.WaveType != kSingleHarmonicsWave) return data;
 
     for (const double angle : point.HarmAng) data += AngleField(angle);
     for (const int order : point.HarmNum) data += Word(order);

@@ -20,13 +20,16 @@ constexpr double kMaxVoltageWithCt = 12000;
 
 bool BehindTransformers() { return Options().HmcNewFlag || Options().HmcFlag; }
 
+// A value that is not finite stays so: it is to be refused, not to become the highest output.
 double LimitedVoltage(double voltage) {
+    if (!std::isfinite(voltage)) return voltage;
     if (Options().HmcCT1 != 0) voltage = std::min(voltage, kMaxVoltageWithCt);
     return Options().MaxU > 0 ? std::min(voltage, 120 * Options().MaxU) : voltage;
 }
 
 // The source names its limit in tens of amperes, and takes what lies within the same ten.
 double LimitedCurrent(double current) {
+    if (!std::isfinite(current)) return current;
     const double source_limit = SourceLink().SourceIMax;
     if (std::trunc(current / 1000) > std::trunc(source_limit / 10)) current = source_limit * 100;
     return Options().MaxI > 0 ? std::min(current, 100 * Options().MaxI) : current;

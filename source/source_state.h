@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "foundation/serial/wait.h"
 #include "foundation/state/library_state.h"
 
 namespace qkcom {
@@ -16,6 +17,19 @@ struct AdjustTimings {
     double SourceOutPutTime = 0;
     double ReviseBeforeStableTime = 0;
     double ReviseAfterStableTime = 0;
+};
+
+// Stores how long its scope has lasted, however that ends.
+class Timed {
+public:
+    explicit Timed(double& seconds) : seconds_(seconds) {}
+    ~Timed() { seconds_ = watch_.Seconds(); }
+    Timed(const Timed&) = delete;
+    Timed& operator=(const Timed&) = delete;
+
+private:
+    double& seconds_;
+    Stopwatch watch_;
 };
 
 struct SourceControlState {

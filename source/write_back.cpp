@@ -10,6 +10,7 @@
 #include "foundation/text/angles.h"
 #include "foundation/text/device_numbers.h"
 #include "source/registers.h"
+#include "source/waves/wave_types.h"
 #include "stdmeter/meter_state.h"
 
 namespace qkcom {
@@ -145,7 +146,7 @@ bool Source_ReviseBackRC(const SourceCall& call, const Power_Data& reading) {
 }
 
 void SpareAnglesOf(int wave_type) {
-    if (!IsOneOf(wave_type, 2, 4)) return;
+    if (!IsOneOf(wave_type, kSingleHarmonicsWave, kSynthesisedWave)) return;
     for (const int phase : kPhases) Meter().MeasuredData.Phi(phase) = Output().OutputParams.Phi(phase);
 }
 

@@ -5,8 +5,19 @@
 #include <string>
 
 #include "foundation/serial/port_registry.h"
+#include "source/source_call.h"
 
 namespace qkcom {
+
+// The outputs look after two standard meters: the main one and an optional second.
+inline constexpr std::array kMeterSlots{0, 1};
+
+// Each may be null, and may be another after any wait.
+inline TSerialPort* MainMeter() { return Ports().StdMeterPort[0]; }
+inline TSerialPort* MeterInUse() { return Ports().StdMeterPort.at(Ports().StdMeterIndex); }
+inline TSerialPort* OpenMeter(int slot) {
+    return HandleOf(Ports().StdMeterPort[slot]) ? Ports().StdMeterPort[slot] : nullptr;
+}
 
 // The ranges to be in while the output changes, and those to end in.
 enum class Stage { Before, After };
@@ -20,13 +31,33 @@ struct RangeTags {
 RangeTags TagsOf(Stage stage, std::string_view per_phase_suffix = "", std::string_view single_suffix = "");
 
 // Logs and sends them. After a failure nobody knows what the meter is in, and its record says so.
-bool SetRanges(TSerialPort& meter, const Gears& ranges, int wiring, bool per_phase, const RangeTags& tags);
+bool SendRanges(TSerialPort& meter, Gears ranges, int wiring, bool per_phase, const RangeTags& tags);
+
+// SendRanges, after which the record holds them even if the output goes no further.
+bool SetRanges(TSerialPort& meter, Gears ranges, int wiring, bool per_phase, const RangeTags& tags);
+
+// The meter has been put into `wiring`. A record that says otherwise must not spare the next output its
+// setting.
+void NoteWiring(TGearInfo& gear, int wiring);
 
 // After a setting that succeeded: notes that the meter is in its destination ranges and wiring mode.
 void RecordDestination(TGearInfo& gear);
 
 // With IFCheckGear, asks the meter in `slot` and repeats the setting until it is in the ranges of that stage.
 bool UntilGearIsRight(int slot, Stage stage);
+
+// A whole change: the setting, the record and the check.
+struct RangeChange {
+    int slot;
+    Stage stage;
+    bool per_phase;
+    RangeTags tags;
+    std::string failure_suffix{};           // of the log tags
+    const SourceCall* stoppable = nullptr;  // whose stop counts between the setting and the check
+    bool records_wiring = true;
+};
+enum class RangeOutcome { Done, Stopped, NotSet, NotReached };
+RangeOutcome ChangeRanges(const RangeChange& change);
 
 // StdConst for the destination ranges of `meter`, if it has any.
 void UpdateStdConst(const TSerialPort* meter);

@@ -1,6 +1,8 @@
 // The wave types that the library itself selects or acts on. The presets go by their numbers.
 #pragma once
 
+#include "foundation/state/output_state.h"
+
 namespace qkcom {
 
 inline constexpr int kSineWave = 0;
@@ -10,5 +12,8 @@ inline constexpr int kDipWave = 5;
 inline constexpr int kDynamicLoadWave = 8;
 inline constexpr int kHostHarmonicsWave = 9;  // HarmTable as the host has filled it
 inline constexpr int kInstantDipWave = 13;
+
+// That of the present output, or of the next.
+inline int WaveType() { return Output().OutputParams.WaveType; }
 
 }  // namespace qkcom

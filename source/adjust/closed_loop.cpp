@@ -1,0 +1,232 @@
+#include "source/adjust/closed_loop.h"
+
+#include <exception>
+
+#include "foundation/files/debug_log.h"
+#include "foundation/links/bus/run_state.h"
+#include "foundation/state/config.h"
+#include "foundation/state/options.h"
+#include "foundation/state/output_state.h"
+#include "source/adjust/revise_steps.h"
+#include "source/adjust/settling.h"
+#include "source/adjust/wave_preparation.h"
+#include "source/correction/reading_text.h"
+#include "source/correction/software_tables.h"
+#include "source/correction/stability_wait.h"
+#include "source/error_texts.h"
+#include "source/registers.h"
+#include "source/sequence/range_steps.h"
+#include "source/sequence/sequence_steps.h"
+#include "source/waves/harmonic_correction.h"
+#include "source/waves/wave_types.h"
+#include "source/write_back.h"
+#include "stdmeter/families/a3/meter_constant.h"
+#include "stdmeter/meter_state.h"
+
+namespace qkcom {
+namespace {
+
+constexpr char kEndTimeTag[] = "adjust_ui_enhance_EndTime";
+
+bool AlarmFreeAfterRise() {
+    const Alarm alarm = CheckAlarm(error_text::kAlarmAfterRise, "readalarmState1", "HarmOutputAlarm");
+    if (alarm == Alarm::Unreadable) return FailWith(error_text::kAlarmUnreadableAfterRise);
+    if (alarm == Alarm::None) DebugLog("readalarmState1", kNoAlarm);
+    return alarm == Alarm::None;
+}
+
+// One output's correction. Every step that can fail is false then, with its text in LastError.
+class Correction {
+public:
+    Correction(const SourceCall& call, const Stopwatch& since_start)
+        : call_(call), since_start_(since_start) {}
+
+    bool Run() {
+        if (UsesSoftwareTables()) {
+            const bool known = IsReviseOK();
+            DebugLog("SoftReviseActive", Cat(known));
+            if (known) return TouchUpKnownPoint();
+        }
+        if (EndsUncorrected()) {
+            Timings().ReviseAfterStableTime = since_output_.Seconds();
+            return End(true);
+        }
+        if (Options().NoRevise) return End(true);
+        if (Options().RCoilEnable && Options().RCoilParaMode == 0) return CorrectCoilOutput();
+        if (Options().RCoilEnable || Meter().IsVd6222D9) return EndWave(true);
+
+        if (!Options().SoftReviseEnabled) Delay(Config().ReviseTime);
+        return SourceCorrectsItself() ? CloseTheLoop() : EndWave(true);
+    }
+
+private:
+    // How the wait and the write-back have gone.
+    enum class Outcome { Corrected, LeftAsItIs, Failed };
+
+    bool End(bool result) const {
+        LogElapsed(kEndTimeTag, since_start_);
+        return result;
+    }
+
+    // The next output is a sine again, unless the host says otherwise.
+    bool EndWave(bool result) const {
+        ReadStdConst_QK8672(std::string{Meter().StdMeterModel});
+        Output().OutputParams.WaveType = kSineWave;
+        return End(result);
+    }
+
+    bool TouchUpKnownPoint() const {
+        WaitForSourceStableEnhance(MainMeter(), 3.0, CorrectionGrades());
+        const TablePasses passes{.count = 6,
+                                 .pause = 2.0,
+                                 .grades = CorrectionGrades(),
+                                 .limit = 0.065,
+                                 .last_limit = 0.08,
+                                 .heeds_stop = true};
+        if (!ReviseByTables(call_, MainMeter(), passes)) return FailWith(error_text::kInterrupted);
+        LogElapsed("adjust_ui_enhance_SoftRevise_EndTime", since_start_);
+        Timings().ReviseAfterStableTime = since_output_.Seconds();
+        return true;
+    }
+
+    bool CorrectCoilOutput() const {
+        if (SettleAndRevise(Loop::Coil) != Outcome::Failed) return true;
+        CheckAlarm(error_text::kCoilAlarm, "readalarmState");
+        return EndWave(false);
+    }
+
+    bool CloseTheLoop() const {
+        const Stopwatch since_loop;
+        const TransformerPasses transformer_passes;
+        const Outcome outcome = SettleAndRevise(Loop::FirstEdition);
+        if (outcome != Outcome::Corrected) return outcome == Outcome::LeftAsItIs;
+        if (!RestoreThreeWire(call_)) return false;
+        transformer_passes.Run(call_, MeterInUse());
+        Delay(1.2);
+        LogElapsed("ReviseStableTime", since_loop);
+        if (LogsLevel(2) && ReadMeter(MeterInUse(), 1))
+            DebugLog("ReviseAfter", VoltsAndAmpsText(Meter().MeasuredData));
+        return EndWave(true);
+    }
+
+    Outcome SettleAndRevise(Loop loop) const {
+        Outcome outcome = Outcome::Failed;
+        try {
+            outcome =
+                ActOn(AwaitStableOutput(call_, loop == Loop::Coil ? MainMeter() : MeterInUse(), loop), loop);
+        } catch (const std::exception& error) {
+            constexpr std::size_t kRoom = 900;  // of the host's 1024 bytes
+            DebugLog("revise_exception", error.what());
+            FailWith(error_text::kReviseException + LeftText(error.what(), kRoom));
+        }
+        Timings().ReviseBeforeStableTime = since_output_.Seconds();
+        return outcome;
+    }
+
+    Outcome ActOn(Settling settling, Loop loop) const {
+        switch (settling) {
+            case Settling::NothingToCorrect: return Outcome::Corrected;
+            case Settling::Stable:
+                if (loop == Loop::Coil ? ReviseCoilOutput() : RevisePasses()) return Outcome::Corrected;
+                break;
+            case Settling::Stopped: FailWith(error_text::kInterrupted); break;
+            case Settling::MeterDead: FailWith(error_text::kMeterDead); break;
+            case Settling::OffTarget: ReportOffTarget(loop); break;
+            case Settling::NeverStable: return ReportNeverStable();
+        }
+        return Outcome::Failed;
+    }
+
+    void ReportOffTarget(Loop loop) const {
+        const bool coil = loop == Loop::Coil;
+        FailWith(coil ? error_text::kCoilOffTarget : error_text::kOffTarget);
+        CheckAlarm(coil ? error_text::kCoilAlarm : error_text::kAlarm,
+                   coil ? "readRcAlarmState" : "readalarmState");
+        GiveUpOutput();
+        LogElapsed(coil ? "adjust_RC_EndTime" : kEndTimeTag, since_start_);
+    }
+
+    // Wave types 1 and 3 need not give a steady reading.
+    Outcome ReportNeverStable() const {
+        const bool excused = IsOneOf(WaveType(), 1, 3);
+        if (!excused) {
+            FailWith(error_text::kNeverStable);
+            DebugLog("alarm", "stablelevel=2");
+            GiveUpOutput();
+        }
+        LogElapsed(kEndTimeTag, since_start_);
+        return excused ? Outcome::LeftAsItIs : Outcome::Failed;
+    }
+
+    bool ReviseCoilOutput() const {
+        if (call_.Stopped()) return FailWith(error_text::kInterrupted);
+        Source_ReviseBackRC(call_, Meter().MeasuredData);
+        return true;
+    }
+
+    // Correcting the harmonics moves the fundamental, so they get a second pass.
+    bool RevisePasses() const { return RevisePass() && (!MeasuresHarmonicsAtOnce() || RevisePass()); }
+
+    bool RevisePass() const {
+        if (call_.Stopped()) return FailWith(error_text::kInterrupted);
+        if (ReviseByPartialMeter(call_)) return true;
+        if (Meter().StdMeterModel == "PS194U") {
+            Source_ReviseBackU(call_, Meter().MeasuredData);
+            return true;
+        }
+        if (MeasuresHarmonicsAtOnce()) {
+            DebugLog("GLHarmOutputReviseType", "0");
+            Delay(6.0);
+            ReviseHarmonics(call_);
+            WaitForSourceStableEnhance(MeterInUse(), Config().HarmStableTime, CorrectionGrades(MeterInUse()));
+        }
+        SpareAnglesOf(wave_type_);
+        if (!UsesSoftwareTables()) {
+            ReviseBack(call_);
+        } else if (!ReviseByTables(call_, MeterInUse(),
+                                   {.count = 6, .pause = 3.0, .grades = CorrectionGrades()})) {
+            return FailWith(error_text::kInterrupted);
+        }
+        ReviseTwice(call_, MeterInUse());
+        if (!IsOneOf(WaveType(), kSineWave, kDipWave)) AnnounceWaveToMeters();
+        return !InHarmWaveTypes(WaveType()) || SourceLink().HarmOutputType != 1 || RaiseHarmonics();
+    }
+
+    bool RaiseHarmonics() const {
+        Source_RaiseHarmonics(call_);
+        if (call_.Stopped()) return FailWith(error_text::kInterrupted);
+        Delay(Config().HarmStableTime);
+        if (LogsLevel(2)) {
+            ReadMeter(MeterInUse(), 3);
+            DebugLog("harmRiseAfter", VoltsAndAmpsText(Meter().MeasuredData));
+        }
+        if (!AlarmFreeAfterRise()) return false;
+        for (int pass = 0; pass < Config().HarmReviseTime; ++pass) {
+            Harm_ReviseSample(call_);
+            if (!AlarmFreeAfterRise()) return false;
+        }
+        return true;
+    }
+
+    const SourceCall& call_;
+    const Stopwatch& since_start_;
+    Stopwatch since_output_;
+    int wave_type_ = WaveType();
+};
+
+}  // namespace
+
+bool CorrectOutput(const SourceCall& call, const Stopwatch& since_start) {
+    return Correction{call, since_start}.Run();
+}
+
+bool EndsUncorrected() {
+    const bool no_meter = Meter().StdMeterModel.empty();
+    if (!no_meter && WaveType() != kDipWave) return false;
+    if (no_meter) Delay(2.0);
+    Output().OutputParams.WaveType = kSineWave;
+    SetRunState(Lamp::OutputOn);
+    return true;
+}
+
+}  // namespace qkcom

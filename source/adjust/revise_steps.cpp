@@ -1,0 +1,181 @@
+#include "source/adjust/revise_steps.h"
+
+#include "foundation/files/debug_log.h"
+#include "foundation/links/bus/run_state.h"
+#include "foundation/state/config.h"
+#include "foundation/state/options.h"
+#include "foundation/state/output_state.h"
+#include "source/correction/deviation.h"
+#include "source/correction/reading_text.h"
+#include "source/correction/software_tables.h"
+#include "source/correction/stability_wait.h"
+#include "source/error_texts.h"
+#include "source/registers.h"
+#include "source/sequence/range_steps.h"
+#include "source/waves/harmonic_correction.h"
+#include "source/waves/wave_types.h"
+#include "source/write_back.h"
+#include "stdmeter/families/modbus/vd.h"
+#include "stdmeter/families/qn.h"
+#include "stdmeter/meter_state.h"
+#include "stdmeter/reading.h"
+
+namespace qkcom {
+namespace {
+
+double Deviation() { return GetMeasureDiff(Output().OutputParams, Meter().MeasuredData); }
+
+bool RestoreWiring(const SourceCall& call, TSerialPort& meter) {
+    TGearInfo& gear = meter.GearInfo;
+    const int wiring = gear.PhaseTypeFinal;
+    if (Contains(meter.Model, "QN8626C")) {
+        Delay(0.1);
+        RestoreQnWiring(HandleOf(&meter), QN8626_WiringCode(wiring, meter.Model));
+    } else if (IsVd6222WithWiringRegister(meter.Model)) {
+        Meter().StdMeterWiringCode = GetCommaField(VD6222_WiringCode(wiring), 1);
+        WriteVd6222Wiring(call, Meter().StdMeterWiringCode);
+    } else {
+        return SetRanges(meter, gear.After, wiring, meter.ThreePhaseIndependent, TagsOf(Stage::After));
+    }
+    NoteWiring(gear, wiring);
+    return true;
+}
+
+void ReviseAfterCreep(const SourceCall& call, TSerialPort* meter, double seconds) {
+    Delay(seconds);
+    Output().HmcCT1Pass = true;
+    if (ReadMeter(meter, 1)) Source_ReviseBack(call, Meter().MeasuredData);
+}
+
+}  // namespace
+
+bool FailWith(std::string_view error) {
+    Output().LastError = error;
+    return false;
+}
+
+void LogElapsed(std::string_view tag, const Stopwatch& watch, std::string_view mask) {
+    DebugLog(tag, FormatFloat(mask, watch.Seconds()));
+}
+
+bool SourceCorrectsItself() { return IsOneOf(SourceLink().SourceProtocolVersion, 5, 6); }
+
+bool ChosenMeterExists() {
+    if (Ports().StdMeterIndex <= 0 || MeterInUse()) return true;
+    DebugLog("stdmeterERR", "the second stdmeter para is not initialized");
+    return FailWith(error_text::kNoSecondMeter);
+}
+
+bool ReadMeter(TSerialPort* meter, int tries) {
+    return Retry({tries}, [&] { return !IsRecvBad(ReadStdMeter(meter, Decode::Yes)); });
+}
+
+Grades CorrectionGrades() { return {Meter().StableGrade4, Meter().StableGrade3}; }
+
+Grades CorrectionGrades(const TSerialPort* meter) {
+    return meter ? Grades{meter->StableGrade4, meter->StableGrade3} : CorrectionGrades();
+}
+
+Alarm CheckAlarm(std::string_view error, std::string_view log_tag, std::string_view unreadable_log_tag) {
+    const std::string alarm = ReadSourceAlarm();
+    if (alarm == kNoAlarm) return Alarm::None;
+    if (IsRecvBad(alarm)) {
+        DebugLog(unreadable_log_tag, "commErr");
+        return Alarm::Unreadable;
+    }
+    Output().LastError = Cat(error, FormatAlarmFlags(alarm));
+    Source_PowerOff();
+    DebugLog(log_tag, alarm);
+    return Alarm::Raised;
+}
+
+void GiveUpOutput() {
+    SetRunState(Lamp::Alarm);
+    Output().OutputParams.WaveType = kSineWave;
+}
+
+void ReviseBack(const SourceCall& call) {
+    const bool as_floats = SourceLink().FloatReviseMode && SourceControl().ForceFloatReviseMode != 1;
+    (as_floats ? Source_ReviseBackFloat : Source_ReviseBack)(call, Meter().MeasuredData);
+}
+
+bool ReviseByPartialMeter(const SourceCall& call) {
+    const std::string model = Meter().StdMeterModel;
+    if (model == "YT194I") Source_ReviseBackI(call, Meter().MeasuredData);
+    if (model == "YT194U") Source_ReviseBackU(call, Meter().MeasuredData);
+    return IsOneOf(model, "YT194I", "YT194U", "QK6646M");
+}
+
+void ReviseTwice(const SourceCall& call, TSerialPort* meter) {
+    if (Meter().StdMeterModel != "MTE-K2008") return;
+    Delay(3.0);
+
+    // Without a new reading the source would apply the old correction a second time.
+    if (!ReadMeter(meter, 3)) return;
+    if (const double deviation = Deviation(); deviation >= 0.01 && deviation < 0.05) {
+        DebugLog("ReviseTwice", VoltsAndAmpsText(Meter().MeasuredData));
+        ReviseBack(call);
+    }
+}
+
+bool ReviseByTables(const SourceCall& call, TSerialPort* meter, const TablePasses& passes) {
+    for (int pass = 0; pass <= passes.count; ++pass) {
+        const bool last_look = pass == passes.count;
+        if (passes.heeds_stop && !last_look ? call.Stopped() : call.SwitchedOff()) return false;
+        if (Deviation() <= (last_look ? passes.last_limit : passes.limit)) {
+            SetReviseOK();
+            break;
+        }
+        if (last_look) break;
+
+        UpdateSoftReviseData();
+        Source_SetOutput(call, Output().RevisedOutput);
+        Delay(passes.pause);
+        WaitForSourceStableEnhance(meter, 5.0, passes.grades);
+        DebugLog("SoftwareReviseNo", Cat(pass));
+    }
+    LimitAmplifier(0, 0);
+    return true;
+}
+
+bool MeasuresHarmonicsAtOnce() {
+    return SourceLink().HarmOutputType == 0 && InHarmWaveTypes(WaveType()) &&
+           Meter().StdMeterModel == "QK8622B";
+}
+
+void ReviseHarmonics(const SourceCall& call) {
+    for (int pass = 0; pass < Config().HarmReviseTime; ++pass) Harm_ReviseSample(call);
+}
+
+bool IsVd6222WithWiringRegister(std::string_view model) { return IsOneOf(model, "VD-6222B", "VD-6222D"); }
+
+void WriteVd6222Wiring(const SourceCall& call, std::string_view code) {
+    if (const std::optional<int> value = TryTextToInt(code))
+        WriteVdRegister(call.Port(), kVdWiringRegister, *value & 0xFFFF);
+}
+
+bool RestoreThreeWire(const SourceCall& call) {
+    for (const int slot : kMeterSlots) {
+        TSerialPort* meter = OpenMeter(slot);
+        if (!meter || !IsThreeWire(meter->GearInfo.PhaseType)) continue;
+        if (!RestoreWiring(call, *meter)) return FailWith(error_text::kThreeWireNotRestored);
+    }
+    return true;
+}
+
+TransformerPasses::TransformerPasses()
+    : large_current_((IsOneOf(Options().HmcCT1, 10, 20) || Options().HmcCT1 > 150) &&
+                     Output().RcOutputCurrentRange > 2.5) {
+    Output().HmcCT1Pass = false;
+}
+
+void TransformerPasses::Run(const SourceCall& call, TSerialPort* meter) const {
+    const HostOptions& options = Options();
+    if (options.HmcFlag || !(large_current_ || options.HmcNewFlag)) return;
+    ReviseAfterCreep(call, meter, 5.0);
+    if (options.HmcCT1 > 150 && Output().RcOutputCurrentRange > 5.0 && !options.HmcNewFlag) {
+        ReviseAfterCreep(call, meter, 3.0);
+    }
+}
+
+}  // namespace qkcom

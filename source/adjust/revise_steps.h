@@ -1,0 +1,88 @@
+// The second half of a closed loop, in steps that the editions put together each in its own way.
+#pragma once
+
+#include <string_view>
+
+#include "source/correction/stability.h"
+#include "source/source_call.h"
+
+namespace qkcom {
+
+// Leaves the text in LastError; always false.
+bool FailWith(std::string_view error);
+
+// Writes how long a routine has run to the log.
+void LogElapsed(std::string_view tag, const Stopwatch& watch, std::string_view mask = "0.00000");
+
+// Only sources of generation 5 and 6 take a reading back.
+bool SourceCorrectsItself();
+
+// False, with its LastError, when the host has chosen a second standard meter that it has not set up.
+bool ChosenMeterExists();
+
+// Reads the meter into MeasuredData; false when every try fails.
+bool ReadMeter(TSerialPort* meter, int tries);
+
+// The grades for the waits after a correction: the library's, and those of a meter's port.
+Grades CorrectionGrades();
+Grades CorrectionGrades(const TSerialPort* meter);
+
+// Asks the source for its alarms. One that is raised switches the output off, and its flags go into LastError
+// behind `error`.
+enum class Alarm { None, Raised, Unreadable };
+Alarm CheckAlarm(std::string_view error, std::string_view log_tag, std::string_view unreadable_log_tag);
+inline Alarm CheckAlarm(std::string_view error, std::string_view log_tag) {
+    return CheckAlarm(error, log_tag, log_tag);
+}
+
+// Shows the alarm on the lamp and ends the wave type.
+void GiveUpOutput();
+
+// Writes MeasuredData back, as floats where the source takes them.
+void ReviseBack(const SourceCall& call);
+
+// Does what is due for a meter that allows no full write-back; false for every other meter.
+bool ReviseByPartialMeter(const SourceCall& call);
+
+// The MTE-K2008 is fine enough to be worth a second write-back. Nothing for other meters.
+void ReviseTwice(const SourceCall& call, TSerialPort* meter);
+
+// Corrects the set-point with the software tables until the deviation is within the limit, which marks the
+// load point, and then lifts the amplifier's limits. False when it is cut short.
+struct TablePasses {
+    int count;
+    double pause;  // after each set-point
+    Grades grades;
+    double limit = 0.05;
+    double last_limit = 0.05;  // after the last pass
+    bool heeds_stop = false;   // a switch-off always counts
+};
+bool ReviseByTables(const SourceCall& call, TSerialPort* meter, const TablePasses& passes);
+
+// Whether the harmonics are in the output from the start and a QK8622B is there to measure them.
+bool MeasuresHarmonicsAtOnce();
+
+// HarmReviseTime passes of the harmonic correction.
+void ReviseHarmonics(const SourceCall& call);
+
+// A VD-6222 on the source's line.
+bool IsVd6222WithWiringRegister(std::string_view model);
+void WriteVd6222Wiring(const SourceCall& call, std::string_view code);
+
+// A three-wire output is corrected with the meters in four-wire mode; this puts them into their final one.
+// False, with its LastError, when a meter refuses its ranges.
+bool RestoreThreeWire(const SourceCall& call);
+
+// Behind a current transformer the output creeps for seconds, and is written back once or twice more.
+class TransformerPasses {
+public:
+    // Before the first reading.
+    TransformerPasses();
+
+    void Run(const SourceCall& call, TSerialPort* meter) const;
+
+private:
+    bool large_current_;
+};
+
+}  // namespace qkcom

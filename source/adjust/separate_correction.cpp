@@ -1,0 +1,165 @@
+#include "source/adjust/separate_correction.h"
+
+#include <exception>
+
+#include "foundation/files/debug_log.h"
+#include "foundation/links/bus/run_state.h"
+#include "foundation/state/output_state.h"
+#include "source/adjust/revise_steps.h"
+#include "source/adjust/settling.h"
+#include "source/correction/deviation.h"
+#include "source/correction/reading_text.h"
+#include "source/correction/stability_wait.h"
+#include "source/error_texts.h"
+#include "source/registers.h"
+#include "source/sequence/range_steps.h"
+#include "source/sequence/sequence_steps.h"
+#include "source/waves/wave_types.h"
+#include "source/write_back.h"
+#include "stdmeter/families/qn.h"
+#include "stdmeter/meter_state.h"
+
+namespace qkcom {
+namespace {
+
+bool EndWave(bool result) {
+    Output().OutputParams.WaveType = kSineWave;
+    return result;
+}
+
+void ResendVd6222Wiring(const SourceCall& call) {
+    if (IsVd6222WithWiringRegister(Meter().StdMeterModel))
+        WriteVd6222Wiring(call, Meter().StdMeterWiringCode);
+}
+
+bool MustRaiseHarmonics() {
+    return SourceLink().HarmOutputType == 1 && InHarmWaveTypes(WaveType()) &&
+           Meter().StdMeterModel == "QK8622B";
+}
+
+void RevisePass(const SourceCall& call, TSerialPort* meter, int wave_type) {
+    if (ReviseByPartialMeter(call)) return;
+    if (MeasuresHarmonicsAtOnce()) {
+        DebugLog("GLHarmOutputReviseType", "0");
+        ReviseHarmonics(call);
+        WaitForSourceStableEnhance(meter, 10.0, CorrectionGrades());
+    }
+    SpareAnglesOf(wave_type);
+    if (UsesSoftwareTables()) {
+        LimitAmplifier(meter->GearInfo.Dest.U, meter->GearInfo.Dest.I);
+        ReviseByTables(call, meter, {.count = 3, .pause = 2.0, .grades = CorrectionGrades(meter)});
+    } else {
+        ReviseBack(call);
+    }
+    ReviseTwice(call, meter);
+    if (LogsLevel(2)) {
+        ReadMeter(meter, 3);
+        DebugLog("ReviseAfter", VoltsAndAmpsText(Meter().MeasuredData));
+    }
+    Delay(1.0);
+    if (MustRaiseHarmonics()) {
+        Source_RaiseHarmonics(call);
+        Delay(6.0);
+        ReviseHarmonics(call);
+        WaitForSourceStableEnhance(meter, 5.0, CorrectionGrades(meter));
+    }
+}
+
+bool SettleAndRevise(const SourceCall& call, TSerialPort* meter) {
+    const int wave_type = WaveType();
+    switch (AwaitStableOutput(call, meter, Loop::SecondEdition)) {
+        case Settling::NothingToCorrect: return true;
+        case Settling::Stable:
+            RevisePass(call, meter, wave_type);
+            if (MeasuresHarmonicsAtOnce()) RevisePass(call, meter, wave_type);
+            return true;
+        case Settling::MeterDead: return FailWith(error_text::kMeterDead);
+        case Settling::OffTarget:
+            if (CheckAlarm(error_text::kSecondEditionAlarm, "readalarmState") == Alarm::None) GiveUpOutput();
+            break;
+        case Settling::NeverStable:
+            DebugLog("alarm", "stablelevel=2");
+            GiveUpOutput();
+            break;
+        case Settling::Stopped: break;
+    }
+    return false;
+}
+
+// In percent: beyond it the output is plainly wrong.
+double PlausibleDeviation() {
+    if (IsOneOf(Meter().StdMeterModel, "YT194I", "YT194U") || WaveType() == 11) return 50;
+    return WaveType() == kSineWave ? 80 : 70;
+}
+
+// The last try makes do with any plausible reading.
+Settling AwaitNearReading() {
+    constexpr int kTries = 8;
+    constexpr int kTriesWhileImplausible = 5;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        PumpMessagesOnce();
+        if (!ReadMeter(MainMeter(), 1)) continue;
+        if (CheckOutputUI(PlausibleDeviation()) != 0) {
+            if (attempt >= kTriesWhileImplausible) return Settling::OffTarget;
+        } else if (attempt == kTries || !OutputOutOfTolerance(0.8)) {
+            return Settling::Stable;
+        }
+        Delay(1.0);
+    }
+    return Settling::MeterDead;
+}
+
+}  // namespace
+
+bool CorrectOutput_New() {
+    const SourceCall call;
+    if (!Ports().SourcePort) return false;
+    if (!MainMeter()) Ports().StdMeterPort[0] = Ports().SourcePort;
+    if (!ChosenMeterExists()) return false;
+    if (!SourceCorrectsItself()) return EndWave(true);
+
+    const Stopwatch since_start;
+    const TransformerPasses transformer_passes;
+    TSerialPort* meter = MeterInUse();
+    try {
+        if (!SettleAndRevise(call, meter)) return false;
+    } catch (const std::exception& error) {
+        DebugLog("revise_exception", error.what());
+        return false;
+    }
+    LogElapsed("revise_time", since_start);
+    ResendVd6222Wiring(call);
+    if (!RestoreThreeWire(call)) {
+        Output().OutputState = RunFlag::Idle;
+        return false;
+    }
+    transformer_passes.Run(call, meter);
+    Delay(1.2);
+    return EndWave(true);
+}
+
+bool CorrectOnce() {
+    const SourceCall call;
+    if (!Ports().SourcePort || !MainMeter()) return false;
+    if (!SourceCorrectsItself()) return EndWave(true);
+
+    const int wave_type = WaveType();
+    if (Contains(Meter().StdMeterModel, "QN8626C"))
+        RestoreQnWiring(HandleOf(MainMeter()), Meter().StdMeterWiringCode);
+    Delay(1.2);
+    const Settling settling = AwaitNearReading();
+    if (settling == Settling::OffTarget) {
+        GiveUpOutput();
+        return false;
+    }
+    bool corrected = false;
+    if (settling == Settling::Stable) {
+        SetRunState(Lamp::OutputOn);
+        SpareAnglesOf(wave_type);
+        corrected = Source_ReviseBack(call, Meter().MeasuredData);
+    }
+    ResendVd6222Wiring(call);
+    return EndWave(corrected);
+}
+
+}  // namespace qkcom

@@ -1,0 +1,80 @@
+#include "source/adjust/wave_preparation.h"
+
+#include "foundation/files/debug_log.h"
+#include "foundation/links/a3_frame.h"
+#include "foundation/state/output_state.h"
+#include "source/adjust/revise_steps.h"
+#include "source/error_texts.h"
+#include "source/sequence/range_steps.h"
+#include "source/waves/dynamic_load.h"
+#include "source/waves/harmonic_table.h"
+#include "source/waves/synth_wave.h"
+#include "source/waves/wave_types.h"
+#include "stdmeter/meter_state.h"
+
+namespace qkcom {
+namespace {
+
+constexpr char kMeasureSine[] = "C0270001";
+constexpr char kMeasureDistortedWave[] = "C0080101";
+constexpr double kMeterSwitchSeconds = 0.2;
+
+bool SendSynthWave(const SourceCall& call, const OutputRequest& load) {
+    return Source_SendSynthWave(call, load.Iabc, load.PF, load.PhaseSeq);
+}
+
+bool HarmonicsTaken(bool downloaded) {
+    if (!downloaded) DebugLog("xiebo_output_err", "");
+    return downloaded || FailWith(error_text::kHarmonicsFailed);
+}
+
+bool DownloadWave(const SourceCall& call, const OutputRequest& load) {
+    if (WaveType() != kSineWave && SourceLink().HarmOutputType == 0) {
+        const bool has_harmonics = Output().HarmCount[kHarmU] > 0 || Output().HarmCount[kHarmI] > 0;
+        return !has_harmonics || HarmonicsTaken(Source_SendHarmonics(call));
+    }
+    switch (WaveType()) {
+        case kSynthesisedWave: return HarmonicsTaken(SendSynthWave(call, load));
+        case kHostHarmonicsWave: return HarmonicsTaken(Source_SendHarmonics(call));
+        case kDynamicLoadWave:
+            return Source_SendDynamicLoad(call) || FailWith(error_text::kDynamicLoadFailed);
+        default: return true;
+    }
+}
+
+}  // namespace
+
+bool PrepareWave(const SourceCall& call, const OutputRequest& load) {
+    const bool downloaded = DownloadWave(call, load);
+    if (downloaded ? call.Stopped() : call.SwitchedOff()) return FailWith(error_text::kInterrupted);
+    if (downloaded) AnnounceWaveToMeters();
+    return downloaded;
+}
+
+bool PrepareWave_New(const SourceCall& call, const OutputRequest& load) {
+    if (WaveType() == kSynthesisedWave) return SendSynthWave(call, load);
+    return Meter().StdMeterModel != "QK8622B" || PrepareWaveForQK8622B(call);
+}
+
+bool PrepareWaveForQK8622B(const SourceCall& call) {
+    if (WaveType() == kHostHarmonicsWave) return Source_SendHarmonics(call);
+    if (WaveType() == kDynamicLoadWave) return Source_SendDynamicLoad(call);
+    if (WaveType() > kDipWave) {
+        HexSendLogged(HandleOf(MainMeter()), A301Frame(kMeasureDistortedWave));
+        Delay(kMeterSwitchSeconds);
+    }
+    return true;
+}
+
+void AnnounceWaveToMeters() {
+    if (Meter().StdMeterModel != "QK8622B" || WaveType() < 0) return;
+    const bool sine = IsOneOf(WaveType(), kSineWave, kDipWave, kDynamicLoadWave);
+    for (const int slot : kMeterSlots) {
+        if (const TSerialPort* meter = OpenMeter(slot)) {
+            HexSendLogged(HandleOf(meter), A301Frame(sine ? kMeasureSine : kMeasureDistortedWave));
+        }
+    }
+    Delay(kMeterSwitchSeconds);
+}
+
+}  // namespace qkcom
