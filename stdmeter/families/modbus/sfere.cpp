@@ -18,7 +18,7 @@ constexpr std::size_t kReplyDigits = 18;
 // An exception reply is a valid frame too, but shorter: its CRC would pass for a current.
 std::optional<std::string> Ask(const PortHandle& port) {
     HexSendLogged(port, kRequest + Crc16ModbusHex(kRequest));
-    std::string reply = RecvModbusFrame(port, /*skip_preamble=*/true);
+    const std::string reply = RecvModbusFrame(port, /*skip_preamble=*/true);
     if (IsRecvBad(reply) || reply.size() < kReplyDigits) return std::nullopt;
     return reply;
 }
