@@ -46,7 +46,7 @@ constexpr Row kRows[] = {
     {{"QK8622B"}, {ReadStdMeter_QK8622B, DecodeStdMeter_QK8622B, SetStdMeterRange_QK8622B}},
     {{"QK8244"},
      {ReadStdMeter_QK8244, DecodeStdMeter_QK8244, SetStdMeterRange_QK8244},
-     kRecordRead | kRealList | kDirectList | kIndependentList | kVoltCurList | kPlainRangeSetting},
+     kRecordRead | kRealList | kOwnPortLists | kPlainRangeSetting},
 
     // Meters with a protocol of their own.
     {{"VLW 722.6", "MTE-K2006", "MTE-K2008"},

@@ -23,8 +23,8 @@ QKCOM_API qk_bool Comm_VG6422_All(char** reply, const char* commands, uint8_t wa
  * millionths. "0202200000" is 220, "1213000000" is -0.03. Any other text is 0. */
 QKCOM_API double StrToFloat_VG6422(const char* digits);
 
-/* The baud rate to which reading and range setting switch the port of a VG6422, and range setting that of a
- * QK8672; 9600 at load. */
+/* The baud rate to which the port of a VG6422 is switched for every reading and range setting, and that of a
+ * QK8672 for a range setting and for StdMeter_Read_Independent; 9600 at load. */
 QKCOM_API void Set_VG6422_Baud(int32_t baud);
 
 /* --- Text commands. They switch the port to "9600,N,8,1", and try three times for 1.5 s. --- */

@@ -55,12 +55,11 @@ bool CountsEnergyByQnCommand(std::string_view model) { return IsOneOf(model, "QN
 
 // As with its ranges, any answer will do when the meter does not acknowledge.
 bool SendQnEnergyCommand(const PortHandle& port, std::string_view command) {
-    constexpr std::string_view kAcknowledged = "NSACK;";
     std::string answer;
     Retry({3}, [&] {
-        answer = AskQn(port, command, kAcknowledged.size());
+        answer = AskQn(port, command, kQnAckLength);
         Delay(0.1);
-        return answer == kAcknowledged;
+        return answer == "NSACK;";
     });
     return answer != kRecvBad;
 }

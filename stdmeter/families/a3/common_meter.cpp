@@ -4,6 +4,7 @@
 
 #include "foundation/files/debug_log.h"
 #include "foundation/text/text.h"
+#include "stdmeter/families/a3/qk8622b.h"
 #include "stdmeter/families/a3/text_channel.h"
 #include "stdmeter/meter_state.h"
 

@@ -69,11 +69,10 @@ std::string CurrentCode(double amperes) {
 // The codes are those of phases A, B and C in a row. Without current codes that range stays as it is.
 bool SendRangeFrames(const PortHandle& port, const Wiring& wiring, const std::string& voltage_codes,
                      const std::string& current_codes) {
-    const bool measures_harmonics = InHarmWaveTypes(Output().OutputParams.WaveType);
-    const std::string frames =
-        Cat(measures_harmonics ? "" : LeadInFrame(), WiringFrame(wiring.frame_code),
-            A301Frame("C101" + voltage_codes), current_codes.empty() ? "" : A301Frame("CB01" + current_codes),
-            ChannelFrame(wiring));
+    const bool has_harmonics = InHarmWaveTypes(Output().OutputParams.WaveType);
+    const std::string frames = Cat(
+        has_harmonics ? "" : LeadInFrame(), WiringFrame(wiring.frame_code), A301Frame("C101" + voltage_codes),
+        current_codes.empty() ? "" : A301Frame("CB01" + current_codes), ChannelFrame(wiring));
     return SendTwice(port, frames, 0.3, 0.3);
 }
 
@@ -164,15 +163,14 @@ bool SetStdMeterRange_QK8622B(const PortHandle& port, int wiring, double volts, 
 
 bool SetStdMeterRangePerPhase_QK8622B(const PortHandle& port, int wiring, const Gears& ranges) {
     if (!port) return false;
-    const Gears wanted = ranges;  // the caller's may change during a wait
     if (Config().SetMode8622b == kRangesAsText) {
-        const TextAnswer answer = StdMeterCmdAsc1(PerPhaseCommand(wiring, wanted));
+        const TextAnswer answer = StdMeterCmdAsc1(PerPhaseCommand(wiring, ranges));
         if (!answer || !Contains(answer.Reply, "OK")) return false;
         if (!Contains(answer.Reply, "FALSE")) return true;
         // This firmware knows only a part of the command.
         Config().SetMode8622b = kRangesAsFrames;
     }
-    return Config().SetMode8622b != kRangesAsFrames || SendPerPhaseFrames(port, wiring, wanted);
+    return Config().SetMode8622b != kRangesAsFrames || SendPerPhaseFrames(port, wiring, ranges);
 }
 
 Gears QK8622B_RangesFor(const Gears& values) {
@@ -189,6 +187,12 @@ Gears QK8622B_RangesFor(const Gears& values) {
     ranges.U = volt_range(values.U);
     ranges.I = current_range(CurrentForWave(values.I));
     return ranges;
+}
+
+int WiringOfPhaseMode(int phase_mode, int elements) {
+    constexpr std::array kWirings{1, 5, 3, 3, 2, 6, 3};
+    const bool listed = phase_mode >= 0 && phase_mode < std::ssize(kWirings);
+    return WiringForElements(listed ? kWirings[phase_mode] : phase_mode, elements);
 }
 
 }  // namespace qkcom

@@ -23,4 +23,12 @@ bool SetStdMeterRangePerPhase_QK8622B(const PortHandle& port, int wiring, const 
 // The ranges into which those two put the meter for these values: the single ones and those of the phases.
 Gears QK8622B_RangesFor(const Gears& values);
 
+// The wiring mode that a meter with 1 or 3 elements means by its value of PHASEMODE.
+int WiringOfPhaseMode(int phase_mode, int elements);
+
+// A one-element meter is either active or reactive.
+constexpr int WiringForElements(int wiring, int elements) {
+    return elements != 1 ? wiring : wiring == 1 ? 0 : 7;
+}
+
 }  // namespace qkcom

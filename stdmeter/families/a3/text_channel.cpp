@@ -1,7 +1,5 @@
 #include "stdmeter/families/a3/text_channel.h"
 
-#include <array>
-
 #include "foundation/files/debug_log.h"
 #include "foundation/links/a3_frame.h"
 #include "foundation/serial/port_registry.h"
@@ -63,13 +61,5 @@ TextAnswer StdMeterCmdAsc(std::string_view command, int port_no) {
 TextAnswer StdMeterCmdAsc1(std::string_view command) { return AskMainMeter(kA301, "cmdsendASC1", command); }
 
 TextAnswer StdMeterCmdAsc2(std::string_view command) { return AskMainMeter(kA401, "cmdsendASC2", command); }
-
-int WiringOfPhaseMode(int phase_mode, int elements) {
-    constexpr std::array kWirings{1, 5, 3, 3, 2, 6, 3};
-    const int wiring =
-        phase_mode >= 0 && phase_mode < std::ssize(kWirings) ? kWirings[phase_mode] : phase_mode;
-    if (elements != 1) return wiring;
-    return wiring == 1 ? 0 : 7;
-}
 
 }  // namespace qkcom

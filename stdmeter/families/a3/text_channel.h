@@ -26,7 +26,4 @@ TextAnswer StdMeterCmdAsc1(std::string_view command);
 // StdMeterCmdAsc1 with the head A4 01, for the QK8244.
 TextAnswer StdMeterCmdAsc2(std::string_view command);
 
-// The wiring mode that a meter with 1 or 3 elements means by its value of PHASEMODE.
-int WiringOfPhaseMode(int phase_mode, int elements);
-
 }  // namespace qkcom

@@ -11,6 +11,7 @@
 #include "foundation/serial/wait.h"
 #include "foundation/state/config.h"
 #include "foundation/text/text.h"
+#include "stdmeter/families/a3/qk8622b.h"
 #include "stdmeter/families/a3/text_channel.h"
 #include "stdmeter/families/qn.h"
 #include "stdmeter/families/vlw_mte.h"
@@ -41,8 +42,6 @@ void SetAllCurrents(Gears& gears, double range) { gears.Ia = gears.Ib = gears.Ic
 
 // --- The text report of the QK8622B and the QK8244: "READ:STALL=1,240,240,240,1,5,5,5;PHASEMODE=1;" ---
 
-constexpr Meaning kQk8622bTextWirings[] = {{0, 1}, {1, 5}, {2, 3}, {4, 2}, {5, 6}, {6, 3}};
-
 bool IsTextReport(const TextAnswer& answer) { return answer && Contains(answer.Reply, "READ"); }
 
 void StoreStall(std::string_view stall, Gears& volts, Gears& amperes) {
@@ -51,9 +50,6 @@ void StoreStall(std::string_view stall, Gears& volts, Gears& amperes) {
     for (const int phase : kPhases) amperes.PhaseI(phase) = TextToFloat(GetCommaField(stall, 6 + phase));
     amperes.I = amperes.LargestI();
 }
-
-// A one-element meter is either active or reactive.
-int ForElements(int wiring, int elements) { return elements != 1 ? wiring : wiring == 1 ? 0 : 7; }
 
 bool AskQk8622bByText(TSerialPort& meter) {
     const TextAnswer answer = StdMeterCmdAsc("READ:STALL=?;PHASEMODE=?;", meter.PortNo);
@@ -64,8 +60,7 @@ bool AskQk8622bByText(TSerialPort& meter) {
 
     TGearInfo& gear = meter.GearInfo;
     try {
-        const int code = TextToInt(mode);
-        gear.LastPhaseType = ForElements(WiringOf(code, kQk8622bTextWirings, code), gear.PhaseNum);
+        gear.LastPhaseType = WiringOfPhaseMode(TextToInt(mode), gear.PhaseNum);
         StoreStall(stall, gear.Last, gear.Last);
         return true;
     } catch (const ConversionError& error) {
@@ -108,7 +103,7 @@ void AskByFrame(TSerialPort& meter, const FrameReport& report) {
     try {
         const int code = Narrow<int>(HexToInt(MidText(reply, 9, 2)));
         const int wiring = WiringOf(code, report.Wirings, code);
-        gear.LastPhaseType = report.HasOneElementModels ? ForElements(wiring, gear.PhaseNum) : wiring;
+        gear.LastPhaseType = report.HasOneElementModels ? WiringForElements(wiring, gear.PhaseNum) : wiring;
         SetAllVoltages(gear.Last, DigitsOver(voltage, 100));
         SetAllCurrents(gear.Last, DigitsOver(current, report.PerAmpere));
     } catch (const ConversionError&) {

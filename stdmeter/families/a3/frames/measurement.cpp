@@ -51,10 +51,6 @@ double Segment::Value(int number) const {
 // It alone has no byte in front of it.
 double Segment::Frequency() const { return DecodeTenCharNumber(MidText(hex_, 9, kValueDigits)); }
 
-std::array<double, 3> PhaseAngles(const Segment& angles) {
-    return {angles.Value(3), angles.Value(4) - angles.Value(1), angles.Value(5) - angles.Value(2)};
-}
-
 VoltageAngles VoltageAnglesForWave() {
     return IsOneOf(Output().OutputParams.WaveType, 2, 4) ? VoltageAngles::OfSetPoint
                                                          : VoltageAngles::Measured;
@@ -68,8 +64,9 @@ void StoreAmplitudes(Power_Data& record, const Segment& amplitudes, int voltages
 }
 
 void StoreAngles(Power_Data& record, const Segment& angles, VoltageAngles source) {
-    const std::array<double, 3> phi = PhaseAngles(angles);
-    for (const int phase : kPhases) record.Phi(phase) = NormalizeAngle360(phi[phase]);
+    record.PhiA = NormalizeAngle360(angles.Value(3));
+    record.PhiB = NormalizeAngle360(angles.Value(4) - angles.Value(1));
+    record.PhiC = NormalizeAngle360(angles.Value(5) - angles.Value(2));
 
     const Power_Data& set_point = Output().OutputParams;
     const bool measured = source == VoltageAngles::Measured;

@@ -5,7 +5,6 @@
 //     A3 01 1A F1  xx 03 01 10 00 00  xx ...  sum      1100 W on phase A
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -58,9 +57,6 @@ public:
 private:
     std::string hex_;
 };
-
-// From each phase's voltage to its current, not brought into any interval.
-std::array<double, 3> PhaseAngles(const Segment& angles);
 
 // The angles of Ub and Uc that a reading takes.
 enum class VoltageAngles { Measured, OfSetPoint };

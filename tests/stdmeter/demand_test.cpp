@@ -1,0 +1,60 @@
+// The demand test, with a host that acts from its message handlers.
+#include <optional>
+
+#include "tests/sim/instruments/qk8622b.h"
+#include "tests/support/bench_test.h"
+
+namespace qkcom {
+namespace {
+
+class Demand : public BenchTest {
+protected:
+    Demand() { line.Add<sim::Qk8622b>(source); }
+
+    // From second `time` on the meter measures this power.
+    void LoadAt(double time, double watts) {
+        Post(time, [this, watts] { source.set_point = {50, {100, 0, 0}, {watts / 100, 0, 0}}; });
+    }
+
+    static bool RunUntil(double time) {
+        Post(time, Demand_Test_Stop);
+        return Demand_Test_Start("QK8622B", kMeterCom);
+    }
+
+    static std::optional<double> Average(double window) {
+        double average = 0;
+        return Demand_Test_Read(&average, window) ? std::optional{average} : std::nullopt;
+    }
+
+    sim::Source source;
+    sim::Line& line = Com(kMeterCom);
+};
+
+TEST_F(Demand, AveragesTheSamplesOfTheWindow) {
+    for (const int sample : {1, 2, 3, 4}) LoadAt(5 * sample - 2, 100 * sample);
+    Post(7, [] { EXPECT_EQ(Average(60), std::nullopt); });
+    Post(12, [] { EXPECT_EQ(Average(60), 150); });
+    EXPECT_NEAR(Duration([] { EXPECT_TRUE(RunUntil(22)); }), 25.2, 0.1);
+
+    EXPECT_FALSE(Demand_Test_Start("QK8622B,99", kMissingCom));
+    EXPECT_EQ(Average(0), 400);
+    EXPECT_EQ(Average(6), 350);
+    EXPECT_EQ(Average(20), 250);
+    EXPECT_EQ(Average(-1), std::nullopt);
+
+    EXPECT_TRUE(RunUntil(7));
+    EXPECT_EQ(Average(60), std::nullopt);
+}
+
+TEST_F(Demand, OutlastsASilentMeterAndAClosedPort) {
+    LoadAt(0, 100);
+    Post(7, [this] { line.drop_requests = 9; });
+    LoadAt(30, 400);
+    Post(36, Dll_Port_Close);
+    EXPECT_TRUE(RunUntil(50));
+    EXPECT_THAT(line.TakeSent(), SizeIs(11));
+    EXPECT_EQ(Average(60), 250);
+}
+
+}  // namespace
+}  // namespace qkcom
