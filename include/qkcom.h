@@ -19,8 +19,15 @@
 #define QKCOM_H
 
 #include "qkcom/bluetooth.h"
+#include "qkcom/clock_tests.h"
+#include "qkcom/creep_tests.h"
+#include "qkcom/custom_frames.h"
 #include "qkcom/demand.h"
 #include "qkcom/dips.h"
+#include "qkcom/error_orders.h"
+#include "qkcom/error_tests.h"
+#include "qkcom/error_units.h"
+#include "qkcom/firmware.h"
 #include "qkcom/harmonics.h"
 #include "qkcom/ir46_boards.h"
 #include "qkcom/meter_access.h"
@@ -32,6 +39,7 @@
 #include "qkcom/options.h"
 #include "qkcom/output.h"
 #include "qkcom/ports.h"
+#include "qkcom/power_consumption.h"
 #include "qkcom/qk6436p.h"
 #include "qkcom/source_settings.h"
 #include "qkcom/std_meter.h"
