@@ -10,12 +10,12 @@
 #include "foundation/state/output_state.h"
 #include "foundation/text/angles.h"
 #include "source/correction/channels.h"
+#include "stdmeter/constants.h"
 #include "stdmeter/meter_state.h"
 
 namespace qkcom {
 namespace {
 
-constexpr int kLowCurrentMode = 2;
 constexpr double kSmallVoltage = 3000;
 constexpr double kSmallCurrent = 100;
 constexpr double kTinyCurrent = 1;
@@ -59,12 +59,9 @@ double CurrentWeight(double set) {
 
 // In low-current mode the meter shows a small current ten or a hundred times too large.
 double TrueCurrent(const Power_Data& set_point, const Power_Data& reading, int phase) {
-    const double shown = reading.I(phase);
-    if (Options().ReviseMode != kLowCurrentMode) return shown;
     const double set = Meter().StdMeterPerPhaseRange ? set_point.I(phase)
                                                      : std::max({set_point.Ia, set_point.Ib, set_point.Ic});
-    if (RoundEven(set * 100) <= 12) return shown / 100;
-    return RoundEven(set * 10) <= 12 ? shown / 10 : shown;
+    return reading.I(phase) / LowCurrentScale(set / 100);
 }
 
 // With nothing set there is no percentage, and any stray reading has to count as large.
