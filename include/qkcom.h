@@ -38,6 +38,7 @@
 #include "qkcom/modbus_peripherals.h"
 #include "qkcom/options.h"
 #include "qkcom/output.h"
+#include "qkcom/port_name_source.h"
 #include "qkcom/ports.h"
 #include "qkcom/power_consumption.h"
 #include "qkcom/qk6436p.h"

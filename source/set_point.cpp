@@ -165,6 +165,14 @@ void Target_SetCurrents(int wiring, const TdbArray& percents) {
     if (IsThreeWire(wiring)) point.Ib = 0;
 }
 
+void Target_SetFrequency(double hertz) {
+    if (hertz == 0) return;
+    Power_Data& point = Output().OutputParams;
+    point.Freq = hertz;
+    point.AngUb = 120;
+    point.AngUc = 240;
+}
+
 void Target_Compute(const OutputRequest& request) {
     const Angles angles = Target_AnglesFromPF(request);
     const int rules = request.Revers == kPhasesAsGiven ? kNoWiringRules : request.Wiring;

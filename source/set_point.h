@@ -49,6 +49,9 @@ inline constexpr int kNoWiringRules = -1;
 void Target_SetVoltages(int wiring, const TdbArray& percents);
 void Target_SetCurrents(int wiring, const TdbArray& percents);
 
+// Also puts the voltages 120 degrees apart. A frequency of 0 changes nothing.
+void Target_SetFrequency(double hertz);
+
 // The whole set-point but its frequency and wave type. With an empty element the voltage angles stay as they
 // are. Throws, and changes nothing, unless IsValidPF.
 void Target_Compute(const OutputRequest& request);

@@ -22,11 +22,7 @@ void Begin(const AdjustRequest& request, double rated_voltage, double rated_curr
     output.RatedCurrent = rated_current;
     output.OutputPhase = output.OutputParams.WiringMode = request.Load.Wiring;
     output.VOutMode = IsThreeWire(request.Load.Wiring) && SourceControl().OutPutMode;
-    if (request.Freq != 0) {
-        output.OutputParams.Freq = request.Freq;
-        output.OutputParams.AngUb = 120;
-        output.OutputParams.AngUc = 240;
-    }
+    Target_SetFrequency(request.Freq);
     SourceControl().ZeroCurrentFlag = request.I == 0;
     Meter().LastStdMeterData.clear();
     Meter().StdMeterModel = request.Model;
@@ -42,17 +38,6 @@ void LogRequest(std::string_view tag, const AdjustRequest& request, bool every_p
                       ",freqency:", request.Freq, ",PhaseSequence:", load.PhaseSeq, ",Revers:", load.Revers,
                       ",Volt_Per:", percents(load.VoltPer), ",curr_per:", percents(load.CurrPer), ",Iabc:",
                       load.Iabc, ",pf:", load.PF, ",port:", request.Port, ",stdmeter:", request.Model));
-}
-
-// A device that has no port of its own is on the source's line.
-void ShareSourceLine(TSerialPort*& slot) {
-    if (!slot) slot = Ports().SourcePort;
-}
-
-void SetUpBench(const SourceCall& call, const std::string& model) {
-    DetectSourceOnce(call.Port());
-    StdMeter_SetupModel(model);
-    ShareSourceLine(Ports().StdMeterPort[0]);
 }
 
 bool HasExplicitAngles(const OutputRequest& load) { return Contains(load.PF, ","); }
@@ -112,6 +97,16 @@ bool RunSequence(const SourceCall& call, const OutputRequest& load, const Stopwa
 }
 
 }  // namespace
+
+void ShareSourceLine(TSerialPort*& slot) {
+    if (!slot) slot = Ports().SourcePort;
+}
+
+void SetUpBench(const SourceCall& call, const std::string& model) {
+    DetectSourceOnce(call.Port());
+    StdMeter_SetupModel(model);
+    ShareSourceLine(Ports().StdMeterPort[0]);
+}
 
 bool Adjust_UI_Enhance(const AdjustRequest& request) {
     SourceCall call;

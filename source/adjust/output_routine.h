@@ -6,6 +6,7 @@
 #include <string>
 
 #include "source/set_point.h"
+#include "source/source_call.h"
 
 namespace qkcom {
 
@@ -17,6 +18,12 @@ struct AdjustRequest {
     std::string Model;
     int Port = 0;
 };
+
+// A device that has no port of its own is on the source's line.
+void ShareSourceLine(TSerialPort*& slot);
+
+// Identifies the source and sets the main meter up.
+void SetUpBench(const SourceCall& call, const std::string& model);
 
 // Every failure leaves its text in LastError.
 bool Adjust_UI_Enhance(const AdjustRequest& request);

@@ -15,8 +15,6 @@
 namespace qkcom {
 namespace {
 
-constexpr char kMeasureSine[] = "C0270001";
-constexpr char kMeasureDistortedWave[] = "C0080101";
 constexpr double kMeterSwitchSeconds = 0.2;
 
 bool SendSynthWave(const SourceCall& call, const OutputRequest& load) {

@@ -155,7 +155,7 @@ void LookUp(LoadPoint& point) {
 // The channel's history as it now stands; empty when there was nothing to learn.
 std::string RecordChannel(LoadPoint& point, const Table& table) {
     const double measured = Meter().MeasuredData.*table.field;
-    if (IsZero(Output().OutputParams.*table.field) || RoundEven(measured * 100000) == 0) return "";
+    if (IsZero(Output().OutputParams.*table.field) || RoundsToZero(measured, 100000)) return "";
 
     const std::string key = ChannelKey(table);
     const std::string all =

@@ -112,7 +112,7 @@ StableLevel Classify(std::span<const Quantity> quantities, std::span<const Power
 double CalcStability(std::span<const double> window) {
     const Values newest_first(window.rbegin(), window.rend());
     const Spread spread = SpreadOf(newest_first);
-    const auto shows = [](double value) { return RoundEven(value * 100000) != 0; };
+    const auto shows = [](double value) { return !RoundsToZero(value, 100000); };
     const double base = !window.empty() && shows(window.back()) ? window.back() : spread.mean;
     const double figure = shows(base) ? 100 * spread.deviation / base : 0;
     return CheckedFigure(figure, newest_first, spread, "calculateBP_Err");

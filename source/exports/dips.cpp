@@ -4,6 +4,7 @@
 #include "foundation/exports/boundary.h"
 #include "foundation/state/output_state.h"
 #include "source/registers.h"
+#include "source/set_point.h"
 #include "source/waves/dips.h"
 #include "source/waves/wave_types.h"
 
@@ -36,7 +37,7 @@ qk_bool StartInstant(int port, InstantDip dip, double steps_per_unit, std::initi
     });
 }
 
-double RememberedLimit(double limit) { return RoundEven(limit * 10000) == 0 ? kNoAmplifierLimit : limit; }
+double RememberedLimit(double limit) { return RoundsToZero(limit, 10000) ? kNoAmplifierLimit : limit; }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "foundation/exports/boundary.h"
+#include "source/adjust/harmonic_output.h"
 #include "source/waves/dynamic_load.h"
 #include "source/waves/harmonic_table.h"
 #include "source/waves/presets.h"
@@ -108,6 +109,10 @@ void Set_Harmonic_Data1(int32_t order1, int32_t order2, int32_t order3, double a
         SetSingleHarmonics("Set_Harmonic_Data1", {angle1, angle2, angle3}, {order1, order2, order3},
                            {voltage1, voltage2, voltage3}, {current1, current2, current3});
     });
+}
+
+qk_bool HarmOutput(const char* model, uint8_t port) {
+    return Guarded([&] { return OutputHarmonics(Text(model), port); });
 }
 
 qk_bool SetHarmStandard(int32_t standard, uint8_t port) {

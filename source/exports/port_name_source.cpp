@@ -5,6 +5,7 @@
 
 #include "foundation/exports/port_name.h"
 #include "foundation/state/output_state.h"
+#include "source/adjust/output_routine.h"
 #include "source/registers.h"
 #include "source/sequence/output_sequence.h"
 #include "source/waves/wave_types.h"
@@ -80,17 +81,6 @@ std::optional<std::string> IdentifySource(const PortHandle& source, double retry
 
 bool HasThreePhaseMeter() { return IsOneOf(SourceLink().SourceProtocolVersion, 5, 6, 7); }
 
-void SetRatings(double volts, double amperes, double frequency) {
-    Output().RatedVoltage = volts;
-    Output().RatedCurrent = amperes;
-    if (frequency == 0) return;
-    Power_Data& point = Output().OutputParams;
-    point.WaveType = kSineWave;
-    point.Freq = frequency;
-    point.AngUb = 120;
-    point.AngUc = 240;
-}
-
 void ReviseOnce(const SourceCall& call) {
     Delay(3.5);
     if (!HasThreePhaseMeter()) return;
@@ -134,9 +124,10 @@ int32_t RaiseVA(float, float, float, float current_percent, int32_t, float ua_pe
     });
 }
 
-int32_t OutPutData_gSub(int32_t revise, int32_t, const char* port_name, int32_t wiring_type, int32_t direction,
-                        int32_t phase_seq, float volts, float amperes, float frequency, const char* element,
-                        int32_t current_percent, const char* power_factor, int32_t, int32_t, int64_t, int64_t) {
+int32_t OutPutData_gSub(int32_t revise, int32_t, const char* port_name, int32_t wiring_type,
+                        int32_t direction, int32_t phase_seq, float volts, float amperes, float frequency,
+                        const char* element, int32_t current_percent, const char* power_factor, int32_t,
+                        int32_t, int64_t, int64_t) {
     return GuardedPortNameCall([&] {
         const StopSetAside earlier_stop;
         SourceCall call;
@@ -151,11 +142,14 @@ int32_t OutPutData_gSub(int32_t revise, int32_t, const char* port_name, int32_t 
         Meter().LastStdMeterData.clear();
         Output().OutputPhase = request.Wiring;
         const int port = PortNumberOf(port_name);
-        SetRatings(volts, amperes, frequency);
+        Output().RatedVoltage = volts;
+        Output().RatedCurrent = amperes;
+        Target_SetFrequency(frequency);
+        if (frequency != 0) Output().OutputParams.WaveType = kSineWave;
         Meter().StdMeterModel = kMeterModel;
 
         if (!call.Open(port) || !IdentifySource(call.Port(), 1.0)) return false;
-        if (!Ports().StdMeterPort[0]) Ports().StdMeterPort[0] = Ports().SourcePort;
+        ShareSourceLine(Ports().StdMeterPort[0]);
         if (Source_Output(call, request) != SequenceResult::Done) return false;
         if (revise == 1) ReviseOnce(call);
         return true;
@@ -208,8 +202,8 @@ int32_t OperationHC_Fun(int32_t, const char* port_name, const char* selector, in
     });
 }
 
-int32_t AdjustMove_Fun(const char* port_name, int32_t, const char* byte2, const char* byte3, const char* byte0,
-                       const char* byte1) {
+int32_t AdjustMove_Fun(const char* port_name, int32_t, const char* byte2, const char* byte3,
+                       const char* byte0, const char* byte1) {
     return GuardedPortNameCall([&] {
         const std::array numbers{Text(byte0), Text(byte1), Text(byte2), Text(byte3)};
         SourceCall call;

@@ -87,8 +87,8 @@ RangeOutcome ChangeRanges(const RangeChange& change) {
     if (!meter) return RangeOutcome::NotSet;
 
     TGearInfo& gear = meter->GearInfo;
-    if (!SetRanges(*meter, RangesOf(gear, change.stage), WiringOf(gear, change.stage), change.per_phase,
-                   change.tags)) {
+    const int wiring = change.wiring.value_or(WiringOf(gear, change.stage));
+    if (!SetRanges(*meter, RangesOf(gear, change.stage), wiring, change.per_phase, change.tags)) {
         DebugLog(Cat(NameOf(change.stage), "Result", change.failure_suffix), "failed");
         return RangeOutcome::NotSet;
     }

@@ -2,6 +2,7 @@
 // been decided before, in the meter's TGearInfo.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "foundation/serial/port_registry.h"
@@ -55,6 +56,7 @@ struct RangeChange {
     std::string failure_suffix{};           // of the log tags
     const SourceCall* stoppable = nullptr;  // whose stop counts between the setting and the check
     bool records_wiring = true;
+    std::optional<int> wiring{};  // in place of the stage's own
 };
 enum class RangeOutcome { Done, Stopped, NotSet, NotReached };
 RangeOutcome ChangeRanges(const RangeChange& change);

@@ -36,7 +36,7 @@ bool SwitchToDynamicLoad(const SourceCall& call, const PortHandle& meter, LoadPa
     Delay(1);
 
     SelectDynamicLoad(pattern);
-    HexSendLogged(meter, A301Frame("C0270001"));
+    HexSendLogged(meter, A301Frame(kMeasureSine));
     Delay(2);
 
     const bool sent = Source_SendDynamicLoad(call);

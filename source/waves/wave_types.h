@@ -13,6 +13,10 @@ inline constexpr int kDynamicLoadWave = 8;
 inline constexpr int kHostHarmonicsWave = 9;  // HarmTable as the host has filled it
 inline constexpr int kInstantDipWave = 13;
 
+// The bodies of the frames that tell a QK8622B which kind of wave it is to measure.
+inline constexpr char kMeasureSine[] = "C0270001";
+inline constexpr char kMeasureDistortedWave[] = "C0080101";
+
 // That of the present output, or of the next.
 inline int WaveType() { return Output().OutputParams.WaveType; }
 
