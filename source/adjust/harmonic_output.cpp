@@ -11,6 +11,7 @@
 #include "source/registers.h"
 #include "source/sequence/range_steps.h"
 #include "source/sequence/sequence_steps.h"
+#include "source/waves/wave_types.h"
 #include "source/write_back.h"
 #include "stdmeter/constants.h"
 #include "stdmeter/meter_state.h"
