@@ -7,6 +7,7 @@
 
 #include "foundation/files/debug_log.h"
 #include "foundation/links/modbus/source_link.h"
+#include "stdmeter/families/modbus/vd.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/model_names.h"
 #include "stdmeter/ranges/range_search.h"
@@ -156,6 +157,25 @@ double Vx6422(double volts, double amperes) {
     return Lookup(kTable, CentiAmps(amperes)) / Lookup(kByVolts, volts);
 }
 
+// The VD meters have three gains within each current range. `at_least_gain` is the constant of the 1 A range.
+double Vd6222ByCurrent(double amperes, double at_least_gain) {
+    constexpr Step kGains[] = {{250, 4}, {500, 2}, {kAbove, 1}};
+    const double range = Options().CTRate = VD6222_CurrentRange(amperes);
+    return at_least_gain * Lookup(kGains, RoundEven(amperes / range * 1000)) / range;
+}
+
+double Vd6222B(double volts, double amperes) {
+    constexpr Step kByVolts[] = {{75, 0.25}, {150, 0.5}, {300, 1}, {600, 2}, {kAbove, 1}};
+    return Vd6222ByCurrent(amperes, 2.5e8) / Lookup(kByVolts, volts);
+}
+
+double Vd6222C(double, double amperes) { return Vd6222ByCurrent(amperes, 1.25e8); }
+
+double Vd6222D(double volts, double amperes) {
+    constexpr Step kByVolts[] = {{60, 0.25}, {120, 0.5}, {240, 1}, {480, 2}, {kAbove, 1}};
+    return Vd6222ByCurrent(amperes, 1.25e8) / Lookup(kByVolts, volts);
+}
+
 double Qk6436P(double volts, double amperes) {
     constexpr double kVoltRanges[] = {60, 120, 240, 480};
     constexpr Step kAmpRanges[] = {{25, 0.025}, {50, 0.05},  {100, 0.1},  {250, 0.25},
@@ -190,6 +210,9 @@ constexpr ConstantRule kRules[] = {
     {"MTE-K2006", MteK2006},
     {"MTE-K2008", MteK2008},
     {"VX 6422", Vx6422},  // only with the blank: VX6422 has the constant of an unknown meter
+    {"VD-6222B", Vd6222B},
+    {"VD-6222C", Vd6222C},
+    {"VD-6222D", Vd6222D},
     {"QK6436P", Qk6436P},
 };
 

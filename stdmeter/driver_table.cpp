@@ -38,8 +38,6 @@ struct Row {
 constexpr unsigned kOwnPortLists = kDirectList | kIndependentList | kVoltCurList;
 
 constexpr Row kRows[] = {
-    {{"QN8626C-77"}, kThreePhaseQn},
-
     // Meters that speak in A3 frames.
     {{"VG6422", "VG6422-N"}, {ReadStdMeter_VG6422, DecodeStdMeter_VG6422, SetStdMeterRange_VG6422}},
     {{"QK8672"}, {ReadStdMeter_QK8672, DecodeStdMeter_QK8672, SetStdMeterRange_QK8672}},

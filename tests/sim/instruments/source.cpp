@@ -47,6 +47,14 @@ Source::Source(int version, int flags) : ModbusSlave(kAddress) {
 }
 
 Bytes Source::Answer(const Bytes& request) {
+    const std::size_t writes_before = writes.size();
+    const Bytes reply = AnswerFrame(request);
+    if (writes.size() == writes_before) return reply;
+    for (const auto& listener : listeners_) listener();
+    return reply;
+}
+
+Bytes Source::AnswerFrame(const Bytes& request) {
     if ((registers[kVersionRegister] & kRequiresEnvelope) == 0) return ModbusSlave::Answer(request);
     const Bytes frame = AfterPreamble(request);
     if (frame.size() < 7 || !HasCrc(frame)) return {};

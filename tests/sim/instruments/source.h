@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <vector>
 
 #include "tests/sim/instruments/modbus_slave.h"
 
@@ -32,6 +34,9 @@ public:
     // What stands at its terminals now.
     Quantities Output() const;
 
+    // `listener` runs after every request that wrote to the source, and so may have changed its output.
+    void OnChange(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+
     Quantities set_point;  // the last one written; a test may also set it
     std::string session_key = "Zq7#p";
 
@@ -39,7 +44,10 @@ protected:
     void Write(int first, const Bytes& data) override;
 
 private:
+    Bytes AnswerFrame(const Bytes& request);
     Bytes AnswerEnvelope(const Bytes& envelope);
+
+    std::vector<std::function<void()>> listeners_;
 };
 
 }  // namespace sim
