@@ -31,19 +31,19 @@ qk_bool ReadPatrolCircuitState(char** state, int32_t position, uint8_t port) {
 }
 
 qk_bool SetFSUState(int32_t state, int32_t position, uint8_t port) {
-    return Guarded([&] { return ErrUnit_SendCommand(port, At(position), kLoop, WrappedDigit(state)); });
+    return Guarded([&] { return ErrUnit_SendCommand(port, At(position), kLoop, Digit(state)); });
 }
 
 qk_bool SetTerminalFirstSideState(int32_t state, int32_t position, uint8_t port) {
-    return Guarded([&] { return ErrUnit_SendCommand(port, At(position), kFirstSide, WrappedDigit(state)); });
+    return Guarded([&] { return ErrUnit_SendCommand(port, At(position), kFirstSide, Digit(state)); });
 }
 
 qk_bool SetTerminalSecondSideState(int32_t state, int32_t position, uint8_t port) {
-    return Guarded([&] { return ErrUnit_SendCommand(port, At(position), kSecondSide, WrappedDigit(state)); });
+    return Guarded([&] { return ErrUnit_SendCommand(port, At(position), kSecondSide, Digit(state)); });
 }
 
 qk_bool SetSecondSideTransRatio(int32_t ratio, int32_t position, uint8_t port) {
-    return Guarded([&] { return ErrUnit_SendCommand(port, At(position), kRatio, WrappedDigit(ratio)); });
+    return Guarded([&] { return ErrUnit_SendCommand(port, At(position), kRatio, Digit(ratio)); });
 }
 
 qk_bool SetPatrolBoxLoopState(int32_t state, int32_t box, uint8_t port) {

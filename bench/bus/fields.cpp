@@ -6,9 +6,7 @@ namespace qkcom {
 
 Bytes Digit(std::int64_t value) { return WrappedDigit(Within(value, 0, 0xFF - '0')); }
 
-Bytes WrappedDigit(std::int64_t value) { return LowByte('0' + value); }
-
-Bytes LowByte(std::int64_t value) { return Byte(ToByte(value)); }
+Bytes WrappedDigit(std::int64_t value) { return Byte(ToByte('0' + value)); }
 
 Bytes Decimal(std::int64_t value) { return Cat(value); }
 

@@ -25,9 +25,6 @@ Bytes Digit(std::int64_t value);
 // The low byte of 30h + `value`: the error units' selectors are never refused.
 Bytes WrappedDigit(std::int64_t value);
 
-// The low eight bits of `value`, for the byte fields of the older switch-board commands.
-Bytes LowByte(std::int64_t value);
-
 // In decimal, with as many digits as it takes and "-" when negative.
 Bytes Decimal(std::int64_t value);
 

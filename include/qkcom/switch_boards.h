@@ -7,11 +7,10 @@
  *   Most settings of the old boards are also false when the board refuses them.
  * - Position n answers at the low byte of 41h + n, so position 0 is the bench's common board. Only where a
  *   function says "0 for all" is position 0 a broadcast, which is true once sent. Position 190 has the
- *   broadcast address too; a read of it is false.
+ *   broadcast address too; a read that needs its answer is false.
  * - What a value selects is up to the board; each function says how it travels. A "digit" is the byte 30h + x
  *   for x from 0 to 207, a "byte" is 0 to 255, a "word" 0 to 65535, and a "number" is sent as decimal text.
- *   A value that does not fit makes the call false, with nothing sent. Only a "low digit" or "low byte" takes
- *   any value and is cut to eight bits.
+ *   A value that does not fit makes the call false, with nothing sent.
  * - A read that fails hands back an empty text unless it says otherwise. The "failure text" is "RECV_BAD",
  *   perhaps behind the hex text of a damaged reply and ":", and empty when the port does not open.
  *
@@ -40,12 +39,12 @@ QKCOM_API qk_bool SetFSStateCust(int32_t position, int32_t a, int32_t b, int32_t
 /* The board's answer as characters, "0" for a byte 00h; untouched on failure. Room: 251 bytes. */
 QKCOM_API qk_bool GetFSStateCust(char** states, int32_t position, uint8_t port);
 
-/* Pulses of the function switches: three low bytes. */
+/* Pulses of the function switches: three bytes. */
 QKCOM_API qk_bool SetFSPulse(int32_t position, int32_t a, int32_t b, int32_t c, uint8_t port);
 
 /* --- Terminal channels --- */
 
-/* `states` is up to eight characters, "1" for a channel that is set, then "," and a low byte: "11,3". The
+/* `states` is up to eight characters, "1" for a channel that is set, then "," and a byte: "11,3". The
  * byte is 0 when it is missing or no number. */
 QKCOM_API qk_bool SetFCState(int32_t position, uint8_t port, const char* states);
 
@@ -73,12 +72,12 @@ QKCOM_API qk_bool GetFCAddVolt(char** value, int32_t position, uint8_t port);
 
 /* --- Pulse outputs --- */
 
-/* Programs the pulses of the common board, or of one position: `w` is a word, the others are low bytes. */
+/* Programs the pulses of the common board, or of one position: `w` is a word, the others are bytes. */
 QKCOM_API qk_bool SetProPulse(int32_t a, int32_t w, int32_t c, int32_t d, uint8_t port);
 QKCOM_API qk_bool SetEveryProPulse(int32_t position, int32_t a, int32_t w, int32_t c, int32_t d,
                                    uint8_t port);
 
-/* `a` and `b` are low digits, `c` is 1 to 65535 and `e` a low byte. The board gets the word
+/* `a` and `b` are digits, `c` is 1 to 65535 and `e` a byte. The board gets the word
  * T = d * 60000 / c; unless T * e is a multiple of 500, T is rounded to tens and `e` replaced by 50. */
 QKCOM_API qk_bool SetEveryProPulse2020(int32_t position, int32_t a, int32_t b, int32_t c, int32_t d,
                                        int32_t e, uint8_t port);
@@ -89,7 +88,7 @@ QKCOM_API qk_bool SetEveryProPulse2022(int32_t position, int32_t a, int32_t b, i
 QKCOM_API qk_bool SetEveryProPulseCust(int32_t position, int32_t a, int32_t b, int32_t c, int32_t d,
                                        int32_t e, uint8_t port);
 
-/* Switches pulse output `a`. Old boards: `a` is a low byte, and only the state 1 is on. Newer boards: as
+/* Switches pulse output `a`. Old boards: `a` is a byte, and only the state 1 is on. Newer boards: as
  * SetPulseStateCust. */
 QKCOM_API qk_bool SetPulseState(int32_t position, int32_t a, int32_t state, uint8_t port);
 
@@ -141,8 +140,7 @@ QKCOM_API qk_bool GetDCValue(char** level, int32_t position, uint8_t port);
 /* Sets up the DC voltage measurement: two digits; position 0 for all. */
 QKCOM_API qk_bool SetDCVoltMeasureTest(int32_t position, int32_t a, int32_t b, uint8_t port);
 
-/* The measured voltage, which the board gives in hundredths. -1 when its answer is no number, 0 on failure.
- */
+/* The voltage, which the board measures in hundredths. -1 when its answer is no number, 0 on failure. */
 QKCOM_API qk_bool ReadDCVoltValue(double* volts, int32_t position, uint8_t port);
 
 /* The type of the DC output: set as a number, read back as one character (room: 2 bytes). */

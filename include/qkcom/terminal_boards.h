@@ -38,13 +38,13 @@ QKCOM_API qk_bool PatrolCircuitTransfer(int32_t state, uint8_t port);
 /* The state of a position's patrol circuit as characters, "0" for a byte 00h. Room: 251 bytes. */
 QKCOM_API qk_bool ReadPatrolCircuitState(char** state, int32_t position, uint8_t port);
 
-/* Loop, primary side, secondary side and CT ratio on a position's switch board: a low digit each. */
+/* Loop, primary side, secondary side and CT ratio on a position's switch board: a digit each. */
 QKCOM_API qk_bool SetFSUState(int32_t state, int32_t position, uint8_t port);
 QKCOM_API qk_bool SetTerminalFirstSideState(int32_t state, int32_t position, uint8_t port);
 QKCOM_API qk_bool SetTerminalSecondSideState(int32_t state, int32_t position, uint8_t port);
 QKCOM_API qk_bool SetSecondSideTransRatio(int32_t ratio, int32_t position, uint8_t port);
 
-/* The same four on a patrol box: a digit each. Boxes are addressed like positions, 0 for all. For the loop
+/* The same four on a patrol box. Boxes are addressed like positions, 0 for all. For the loop
  * alone, a negative box is the common board. */
 QKCOM_API qk_bool SetPatrolBoxLoopState(int32_t state, int32_t box, uint8_t port);
 QKCOM_API qk_bool SetPatrolBoxSide1State(int32_t state, int32_t box, uint8_t port);

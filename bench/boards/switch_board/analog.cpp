@@ -17,7 +17,7 @@ Bytes PwmLevel(double level, int mode) {
     const double from_middle = mode == 0 ? (5 - level) / 0.038 : (12 - level) / 0.0925;
     const double step = RoundEven(from_middle + kMiddleStep);
     const std::int64_t code = step >= kLastStep ? kLastStepCode : Round(step);
-    return Word(code) + LowByte(code);
+    return Word(code) + Byte(ToByte(code));
 }
 
 // In single precision, which decides how a level ending in 5 is rounded.

@@ -120,16 +120,15 @@ qk_bool GetFSStateCust(char** states, int32_t position, uint8_t port) {
 }
 
 qk_bool SetFSPulse(int32_t position, int32_t a, int32_t b, int32_t c, uint8_t port) {
-    return Guarded([&] {
-        return ErrUnit_SendCommand(port, At(position), kPulseFS, LowByte(a) + LowByte(b) + LowByte(c));
-    });
+    return Guarded(
+        [&] { return ErrUnit_SendCommand(port, At(position), kPulseFS, Byte(a) + Byte(b) + Byte(c)); });
 }
 
 qk_bool SetFCState(int32_t position, uint8_t port, const char* states) {
     return Guarded([&] {
         const Bytes bits = PackStates(GetCommaField(Text(states), 1));
-        const int number = TryTextToInt(GetCommaField(Text(states), 2)).value_or(0);
-        return ErrUnit_SendCommand(port, At(position), kSetFC, LowByte(number) + bits);
+        const std::int64_t number = TryTextToInt64(GetCommaField(Text(states), 2)).value_or(0);
+        return ErrUnit_SendCommand(port, At(position), kSetFC, Byte(number) + bits);
     });
 }
 

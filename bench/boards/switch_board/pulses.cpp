@@ -16,7 +16,7 @@ enum Command : std::uint8_t {
 // The word T and the byte behind it. Their product is always a multiple of 500.
 Bytes Timing2020(int c, int d, int e) {
     const std::int64_t t = Within(std::int64_t{d} * 60000 / Within(c, 1, 0xFFFF), 0, 0xFFFF);
-    if (t * e % 500 == 0) return Word(t) + LowByte(e);
+    if (t * e % 500 == 0) return Word(t) + Byte(e);
     return Word(10 * Round(static_cast<double>(t) / 10)) + Byte(50);
 }
 
@@ -37,7 +37,7 @@ qk_bool SetProPulse(int32_t a, int32_t w, int32_t c, int32_t d, uint8_t port) {
 
 qk_bool SetEveryProPulse(int32_t position, int32_t a, int32_t w, int32_t c, int32_t d, uint8_t port) {
     return Guarded([&] {
-        const Bytes data = LowByte(a) + Word(w) + LowByte(c) + LowByte(d);
+        const Bytes data = Byte(a) + Word(w) + Byte(c) + Byte(d);
         return ErrUnit_SendCommand(port, At(position), kProgramPulses, data);
     });
 }
@@ -45,7 +45,7 @@ qk_bool SetEveryProPulse(int32_t position, int32_t a, int32_t w, int32_t c, int3
 qk_bool SetEveryProPulse2020(int32_t position, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
                              uint8_t port) {
     return Guarded([&] {
-        const Bytes data = WrappedDigit(b) + WrappedDigit(a) + Word(c) + Timing2020(c, d, e);
+        const Bytes data = Digit(b) + Digit(a) + Word(c) + Timing2020(c, d, e);
         return ErrUnit_SendCommand(port, At(position), kProgramPulses, data);
     });
 }
@@ -63,7 +63,7 @@ qk_bool SetEveryProPulseCust(int32_t position, int32_t a, int32_t b, int32_t c, 
 qk_bool SetPulseState(int32_t position, int32_t a, int32_t state, uint8_t port) {
     return Guarded([&] {
         if (Options().TerminalVersion != 0) return SwitchByDigits("SetPulseState", position, a, state, port);
-        return ErrUnit_SendCommand(port, At(position), state == 1 ? kPulsesOn : kPulsesOff, LowByte(a)).Ok;
+        return ErrUnit_SendCommand(port, At(position), state == 1 ? kPulsesOn : kPulsesOff, Byte(a)).Ok;
     });
 }
 

@@ -63,7 +63,7 @@ TEST_F(SwitchBoard, SettingsOverTheErrorUnitLink) {
         {CALL(SetCheckDCState(1, 12, kBusCom)), {Frame(0x42, 0xB2, "12")}},
         {CALL(SetFCAddVolt(1, 12, kBusCom)), {Frame(0x42, 0xB4, "12")}},
         {CALL(SetDCOutType(1, 12, kBusCom)), {Frame(0x42, 0xB6, "12")}},
-        {CALL(SetFSPulse(1, 2, 3, 0x104, kBusCom)), {Frame(0x42, 0xB8, Hex("02 03 04"))}},
+        {CALL(SetFSPulse(1, 2, 3, 255, kBusCom)), {Frame(0x42, 0xB8, Hex("02 03 FF"))}},
     });
     EXPECT_THAT(Pauses([] { SetVoltState2020(0, 2, kBusCom); }), ElementsAre(10, 0));
 }
@@ -79,6 +79,19 @@ TEST_F(SwitchBoard, SettingsOverTheBoardLink) {
         {CALL(SetDCOutType2022(2, 1, 2, 10, 255, kBusCom)), {Frame(0x43, 0xB6, Hex("31 0A 32 FF"))}},
         {CALL(SetDCOutType2022(0, 1, 2, 3, 4, kBusCom)), Twice(Frame(0xFF, 0xB6, Hex("31 03 32 04")))},
         {CALL(PT100Transfer2022(0, 2, 3, kBusCom)), Twice(Frame(0xFF, 0xBA, "23"))},
+    });
+}
+
+// Cut to eight bits, they would switch something that the host did not ask for.
+TEST_F(SwitchBoard, DigitsAndBytesOutsideTheirFieldsAreNotSent) {
+    Check({
+        Refused(CALL(SetFSPulse(1, 2, 3, 256, kBusCom))),
+        Refused(CALL(SetFCState(1, kBusCom, "11,256"))),
+        Refused(CALL(SetFCState(1, kBusCom, "11,4294967297"))),
+        Refused(CALL(SetPulseState(1, -1, 1, kBusCom))),
+        Refused(CALL(SetEveryProPulse(1, 256, 2, 3, 4, kBusCom))),
+        Refused(CALL(SetEveryProPulse2020(1, 208, 4, 120, 2, 30, kBusCom))),
+        Refused(CALL(SetEveryProPulse2020(1, 3, 4, 120, 2, 256, kBusCom))),
         Refused(CALL(SetFCStateCust(1, 2, 208, kBusCom))),
         Refused(CALL(SetDCOutType2022(2, 1, 2, 256, 4, kBusCom))),
     });

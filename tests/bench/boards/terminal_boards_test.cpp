@@ -30,6 +30,8 @@ TEST_F(TerminalBoards, Patrol) {
         {CALL(SetTerminalFirstSideState(2, 1, kBusCom)), {Frame(0x42, 0xBC, "2")}},
         {CALL(SetTerminalSecondSideState(2, 1, kBusCom)), {Frame(0x42, 0xBD, "2")}},
         {CALL(SetSecondSideTransRatio(10, 1, kBusCom)), {Frame(0x42, 0xBE, ":")}},
+        Refused(CALL(SetSecondSideTransRatio(208, 1, kBusCom))),
+        Refused(CALL(SetFSUState(-1, 1, kBusCom))),
         {CALL(SetPatrolBoxLoopState(2, 0, kBusCom)), Twice(FrameFourFE(0xFF, 0xBB, "2"))},
         {CALL(SetPatrolBoxLoopState(2, -1, kBusCom)), {FrameFourFE(0x41, 0xBB, "2")}},
         {CALL(SetPatrolBoxSide1State(2, -1, kBusCom)), {FrameFourFE(0x40, 0xBC, "2")}},
