@@ -12,8 +12,20 @@
  *             10-18  P (W), Q (var), S (VA),        27     angle from Ua to Ub
  *                    each for A, B, C               28     angle from Ua to Uc; QN: from Ub to Uc
  *           A single-phase QN meter gives U, I, angle, P, Q, S and frequency; a source of generation 1
- * measures by itself and gives U, I and angle. The other families have lists of their own. Room      8192
- * bytes hold any list or raw reply.
+ *           measures by itself and gives U, I and angle. The other families have lists of their own:
+ *             VD-3622, RD-31, RX-30   the same 28 values; an RD-31 or RX-30 always ends in "120,240"
+ *             VD-6222B, VD-6222D      values 1-22, then the range codes, such as "V_1" and "A_2"
+ *             VD-6222C                the same 24 places, of which it fills 1, 4, 7, 19-22 and 24
+ *             VLW 722.6, MTE          values 1-9, then seven of the meter's own
+ *             VX6422, VX6424A         values 1-6; three of the meter's own (VX6424A: the angle); three more;
+ *                                     frequency
+ *             SFERE                   the current
+ *           In these each value is followed by a comma:
+ *             YT194I; YT194U, PS194U  three currents; three voltages
+ *             YT194E-9S4, -9S4-1A     three currents, three voltages, then 20 of the meter's own
+ *             QK6436P, QK6646M        three currents, three voltages, then 29 and 38 of the meter's own; the
+ *                                     QK6646M lists a negative value as 0
+ * Room      8192 bytes hold any list or raw reply.
  */
 #ifndef QKCOM_STD_METER_H
 #define QKCOM_STD_METER_H
@@ -36,7 +48,8 @@ QKCOM_API qk_bool InitMultiStdMeter(const char* model, int32_t index, uint8_t po
 QKCOM_API qk_bool StdMeter_Read(char** data, const char* model, uint8_t port);
 
 /* The same, but false with an empty text when the read failed. The reading becomes the library's present
- * measurement. Of the requests it knows only "VX6422". */
+ * measurement. Of the requests it knows only "VX6422". Always false for the RD-31, RX-30, VLW 722.6 and MTE
+ * meters, whose reading for a measurement is too short for a list. */
 QKCOM_API qk_bool StdMeter_Read_Real(char** data, const char* model, uint8_t port);
 
 /* The list of a meter on `port`, without a source. From then on the library takes the source for generation 5

@@ -7,9 +7,9 @@
 #include "foundation/state/config.h"
 #include "foundation/state/options.h"
 #include "foundation/state/output_state.h"
-#include "foundation/text/angles.h"
 #include "foundation/text/device_numbers.h"
 #include "stdmeter/families/qn.h"
+#include "stdmeter/families/record_fields.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/replies.h"
 
@@ -84,11 +84,6 @@ void StoreVoltageAngles(const Fields& fields, Power_Data& record) {
     record.AngUc = fields[kUaToUb] + fields[kUbToUc];
 }
 
-void StoreSetPointAngles(Power_Data& record) {
-    record.AngUb = Output().OutputParams.AngUb;
-    record.AngUc = Output().OutputParams.AngUc;
-}
-
 void StoreTotals(const Fields& fields, Power_Data& record) {
     record.PSum = fields[kActive + kTotal];
     record.QSum = fields[kReactive + kTotal];
@@ -98,12 +93,12 @@ void StoreTotals(const Fields& fields, Power_Data& record) {
 void StoreHmcLayout(const ReadRequest& request, std::string_view reply) {
     Power_Data& record = *request.record;
     StorePhases(Fields{reply, DecodeQnNumberFieldMilli}, kHmcAmps, kHmcPhi, record);
-    if (!request.ForLibrary()) return StoreSetPointAngles(record);
+    if (!request.ForLibrary()) return CopySetVoltageAngles(record);
 
     StoreVoltageAngles(Fields{reply}, record);
     if (std::abs(AngleToPercent(Output().OutputParams.AngUc - record.AngUc)) >= 40) {
         DebugLog("UabUbcERR", "1");
-        StoreSetPointAngles(record);
+        CopySetVoltageAngles(record);
     }
 }
 
@@ -188,9 +183,7 @@ std::string ReadStdMeter_QN8626(const ReadRequest& request) {
     } else {
         StoreThreePhase(request, reply);
     }
-    for (double* angle : {&record.PhiA, &record.PhiB, &record.PhiC, &record.AngUb, &record.AngUc}) {
-        *angle = NormalizeAngle360(*angle);
-    }
+    NormalizeAngles(record);
     return reply;
 }
 
