@@ -167,14 +167,17 @@ TEST_F(RegisterLink, LogHoldsNoCipherAndNoKey) {
     Set_HMC_CT1(1, kSourceCom);
     line.reply_delay = 0;
     Delay(2);
-    line.Script({sim::WithCrc(Hex("B1 03 02 1E0C")), Hex("FE B2 01 00 20 5A 11 22")});
+    EXPECT_TRUE(EnterEncryptMode(0, kSourceCom));
+    const Bytes tail_of_late_envelope = Hex("5A 11 22 33 44 55 66 77");
+    line.Script({tail_of_late_envelope, sim::WithCrc(Hex("B1 03 02 1E0C")), Hex("FE B2 01 00 20 5A 11 22")});
     EnterEncryptMode(0, kSourceCom);
 
     const std::vector<std::string> log = TakeLog();
     EXPECT_THAT(log, Contains(ContainsRegex("sendcmdEncrypt.*=24 bytes")));
     EXPECT_THAT(log, Contains("HexStrRecvQZ_BAD=8 bytes:RECV_BAD"));
-    for (const std::string& secret : std::vector<std::string>{
-             "B20100", "B20200", source.session_key, ToHex(source.session_key), Source::kFirmwareKey}) {
+    for (const std::string& secret :
+         std::vector<std::string>{"B20100", "B20200", "5A1122", source.session_key, ToHex(source.session_key),
+                                  Source::kFirmwareKey}) {
         EXPECT_THAT(log, Each(Not(HasSubstr(secret))));
     }
 }

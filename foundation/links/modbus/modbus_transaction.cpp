@@ -33,12 +33,20 @@ bool SendCmd(const PortHandle& port, const Bytes& request, bool enveloped) {
 
 ModbusReply Judged(const Bytes& frame) { return {CheckCrc16(frame) ? Status::Good : Status::BadCrc, frame}; }
 
-ModbusReply RecvNoEncrypt(const PortHandle& port, std::size_t size) {
+// What an enveloped source sends is fit for the log only as a good plain reply. Anything else may be cipher
+// that has lost its head: a damaged envelope, or the tail of a late one.
+std::string ForLog(const std::string& hex, const ModbusReply& reply, bool from_enveloped_source) {
+    return from_enveloped_source && !reply ? ByteCount(hex) : Loggable(hex);
+}
+
+ModbusReply RecvNoEncrypt(const PortHandle& port, std::size_t size, bool from_enveloped_source) {
     SizedReply reply{size, FirstByte::BelowPreamble};
     const bool whole =
         Receive(port, Timeout::Idle(kPlainIdleSeconds), [&](ByteView bytes) { return reply.Take(bytes); });
-    DebugLog("recv_no_encrypt:", whole ? Loggable(ToHex(reply.Content())) : "no_data");
-    return whole ? Judged(reply.Content()) : ModbusReply{};
+    ModbusReply result = whole ? Judged(reply.Content()) : ModbusReply{};
+    DebugLog("recv_no_encrypt:",
+             whole ? ForLog(ToHex(result.frame), result, from_enveloped_source) : "no_data");
+    return result;
 }
 
 // The envelope has a CRC of its own, so the frame inside travels without one.
@@ -66,11 +74,9 @@ ModbusReply RecvModbusReply(const PortHandle& port, std::size_t size, bool may_b
     if (whole && is_envelope) return Unwrap(hex, size);
 
     ModbusReply result = whole ? Judged(reply.Content()) : ModbusReply{};
-    // An envelope with a damaged head is still cipher.
     const std::string seen = whole ? ToHex(reply.Content()) : hex;
     const char* tag = first_byte == FirstByte::KnownAddress ? "recv_no_encrypt_cmd:" : "recv_errcmd:";
-    DebugLogAt(2, whole ? tag : "recvTimeOut:frame",
-               may_be_envelope && !result ? ByteCount(seen) : Loggable(seen));
+    DebugLogAt(2, whole ? tag : "recvTimeOut:frame", ForLog(seen, result, may_be_envelope));
     return result;
 }
 
@@ -80,11 +86,11 @@ ModbusReply Transact(const PortHandle& port, ModbusPath path, const Bytes& reque
                      const Withdrawn& withdrawn) {
     ClearRecv(port);
     if (withdrawn && withdrawn()) return {Status::TakenBack};
-    const bool enveloped =
-        path == ModbusPath::EncryptAware && IsForSource(request) && SourceLink().EncryptEnabled;
-    if (!port || !SendCmd(port, request, enveloped)) return {};
-    return path == ModbusPath::Plain ? RecvNoEncrypt(port, reply_size)
-                                     : RecvModbusReply(port, reply_size, enveloped);
+    const bool plain = path == ModbusPath::Plain;
+    const bool to_enveloped_source = IsForSource(request) && SourceLink().EncryptEnabled;
+    if (!port || !SendCmd(port, request, to_enveloped_source && !plain)) return {};
+    return plain ? RecvNoEncrypt(port, reply_size, to_enveloped_source)
+                 : RecvModbusReply(port, reply_size, to_enveloped_source);
 }
 
 }  // namespace qkcom

@@ -2,6 +2,7 @@
 // holds for all later traffic.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "foundation/serial/port_handle.h"
@@ -17,8 +18,8 @@ struct SourceLinkState {
     int SourceProtocolVersion = kSourceNotAsked;  // the generation
     double SourceIMax = 200;                      // A
 
-    bool EncryptEnabled = false;
-    std::string SessionKey;  // never logged
+    std::atomic<bool> EncryptEnabled = false;  // the port probes read it too
+    std::string SessionKey;                    // never logged
 
     int HarmVersion = 0;
     bool HarmABC = false;    // it takes harmonics per phase
