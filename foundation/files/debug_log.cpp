@@ -79,9 +79,9 @@ void AppendIniLine(std::string_view file_tag, std::string_view key_tail, std::st
     std::string line = Cat(Stamp(now, ""), key_tail, '=', text);
     std::ranges::replace_if(
         line, [](char c) { return IsOneOf(c, '\r', '\n'); }, ' ');
-    const bool is_new = !std::filesystem::exists(path);
-    std::ofstream{path, std::ios::binary | std::ios::app}
-        << Cat(is_new ? "[debuglog]\r\n" : "", line, "\r\n");
+    std::ofstream file{path, std::ios::binary | std::ios::app | std::ios::ate};
+    const bool is_empty = file.tellp() == 0;
+    file << Cat(is_empty ? "[debuglog]\r\n" : "", line, "\r\n");
 }
 
 void IfLogging(const auto& write) noexcept {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <utility>
 
+#include "foundation/serial/wait.h"
 #include "foundation/text/text.h"
 
 namespace qkcom {
@@ -33,6 +34,18 @@ std::string WithCrLf(std::string_view text) {
 
 bool IsComment(std::string_view line) { return line.starts_with(';') || line.starts_with('#'); }
 
+// Windows refuses while another program, a watcher or a virus scanner, has one of the two files open. The
+// pause handles no messages, since the caller may hold a lock.
+bool Replace(const std::filesystem::path& file, const std::filesystem::path& draft) {
+    constexpr double kPatienceSeconds = 0.1;
+    for (const Stopwatch waited; waited.Seconds() < kPatienceSeconds; platform::Pause()) {
+        std::error_code error;
+        std::filesystem::rename(draft, file, error);
+        if (!error) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
@@ -51,9 +64,10 @@ struct IniFile::Place {
     std::optional<std::size_t> section_end;  // behind the section's last key
 };
 
-IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
+// Only a file that is known to be missing counts as empty: Save would put defaults in place of any other.
+IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)), stored_(ReadWholeFile(path_)) {
     std::error_code error;
-    stored_ = std::filesystem::exists(path_, error) ? ReadWholeFile(path_) : "";
+    if (!stored_ && !std::filesystem::exists(path_, error) && !error) stored_ = "";
     if (stored_) text_ = WithCrLf(*stored_);
 }
 
@@ -103,10 +117,9 @@ bool IniFile::Save() {
     file << text_;
     file.close();
 
-    std::error_code error;
-    if (file) std::filesystem::rename(draft, path_, error);
-    if (!file || error) {
-        std::filesystem::remove(draft, error);
+    if (!file || !Replace(path_, draft)) {
+        std::error_code ignored;
+        std::filesystem::remove(draft, ignored);
         return false;
     }
     stored_ = text_;

@@ -1,5 +1,6 @@
 // The configuration, the INI files and the debug log.
 #include "foundation/files/debug_log.h"
+#include "foundation/files/ini_file.h"
 #include "foundation/files/log_thread.h"
 #include "foundation/serial/wait.h"
 #include "foundation/state/config.h"
@@ -58,6 +59,21 @@ TEST_F(Files, FileThatCannotBeReplacedStaysAndStillCounts) {
     Reload();
     EXPECT_EQ(Config().ErrWaittime, 3);
     EXPECT_EQ(FileText(kConfig), "[Delay]\r\nErrWaittime=3\r\n");
+}
+
+TEST_F(Files, FileIsReplacedOnceAnotherProgramLetsGoOfIt) {
+    IniFile file{Path("held.ini")};
+    file.Write("a", "b", "c");
+    std::filesystem::create_directory(Path("held.ini"));
+    EXPECT_NEAR(Duration([&] { EXPECT_FALSE(file.Save()); }), 0.1, 0.002);
+    EXPECT_FALSE(std::filesystem::exists(Path("held.ini.tmp")));
+
+    const platform::Thread other_program{[&] {
+        for (int millisecond = 0; millisecond < 20; ++millisecond) platform::Pause();
+        std::filesystem::remove(Path("held.ini"));
+    }};
+    EXPECT_TRUE(file.Save());
+    EXPECT_EQ(FileText("held.ini"), "[a]\r\nb=c\r\n");
 }
 
 TEST_F(Files, ThreadedLogOpensWithTheLibrarysIdentityAndIsAppendedTo) {
