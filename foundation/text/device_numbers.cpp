@@ -74,12 +74,6 @@ std::int64_t SignMagnitudeHexToInt(std::string_view hex) {
     return value >= sign_bit ? sign_bit - value : value;
 }
 
-std::int64_t HexToSignedInt(std::string_view hex, int bits) {
-    const std::int64_t value = HexToInt(hex);
-    const std::int64_t sign_bit = std::int64_t{1} << (bits - 1);
-    return value >= sign_bit ? value - 2 * sign_bit : value;
-}
-
 std::string SingleToHex(double value) {
     if (!(std::abs(value) <= std::numeric_limits<float>::max())) {
         throw ConversionError(Cat(value, " is out of range"));

@@ -24,9 +24,6 @@ double DecodeNTaggedNumber(std::string_view field);
 // Hex digits whose top bit is a sign in front of the magnitude: "8005" is -5.
 std::int64_t SignMagnitudeHexToInt(std::string_view hex);
 
-// Hex digits in two's complement of `bits` bits.
-std::int64_t HexToSignedInt(std::string_view hex, int bits);
-
 // An IEEE single, the low byte first: 1.0 is "0000803F". SingleToHex throws for what no single can hold;
 // HexToSingleBits fills a short text with zeros.
 std::string SingleToHex(double value);

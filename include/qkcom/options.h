@@ -69,7 +69,8 @@ QKCOM_API qk_bool SetRCoilPara(qk_bool enable, int32_t mode, double a, double b,
 QKCOM_API qk_bool Set_HMC_2011(qk_bool enable, double u_den, double i_den, double i_phase_a, double i_phase_b,
                                double i_phase_c, double u_num, double i_num);
 
-/* Set_HMC_2011 for benches of the 2016 edition, whose error tests scale the meter constant differently. */
+/* Set_HMC_2011 for benches of the 2016 edition. Their error tests go on scaling the meter constant by
+ * u_num * i_num until this function itself disables the ratios, whatever Set_HMC_2011 does meanwhile. */
 QKCOM_API qk_bool Set_HMC_2016(qk_bool enable, double u_den, double i_den, double i_phase_a, double i_phase_b,
                                double i_phase_c, double u_num, double i_num);
 
@@ -77,7 +78,8 @@ QKCOM_API qk_bool Set_HMC_2016(qk_bool enable, double u_den, double i_den, doubl
 QKCOM_API qk_bool Set_HMC_New(qk_bool enable);
 
 /* Writes the current-transformer setting, 0 to 9999, to the source. While it is not 0, voltages are limited
- * to 120 V. False for any other value, and when the source does not acknowledge; the setting is then 0. */
+ * to 120 V. Any other value is false and changes nothing. A write that the source does not acknowledge is
+ * false and leaves the setting 0. */
 QKCOM_API qk_bool Set_HMC_CT1(int32_t value, uint8_t port);
 
 /* The CT rules of the YT194I panel meter, for measuring and for its display: items of an interval and a

@@ -124,8 +124,6 @@ TEST(DeviceNumbers, DecimalFields) {
 
 TEST(DeviceNumbers, BinaryFields) {
     EXPECT_EQ(SignMagnitudeHexToInt("8005"), -5);
-    EXPECT_EQ(HexToSignedInt("FFFE", 16), -2);
-    EXPECT_EQ(HexToSignedInt("FFFE", 32), 65534);
     EXPECT_EQ(SingleToHex(220), "00005C43");
     EXPECT_EQ(HexToSingleBits("0000803F"), 1);
     EXPECT_THROW(SingleToHex(1e39), ConversionError);
