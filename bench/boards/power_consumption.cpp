@@ -64,18 +64,24 @@ Reading ReadSingle(const UnitBus& bus, const ElementQuantities& quantities, int 
 // Wiring 0 is single-phase, and 2 three-wire.
 bool HasPhase(int wiring, int phase) { return wiring == 0 ? phase == 1 : wiring != 2 || phase != 2; }
 
+// Three fields, each followed by a comma and empty when its read failed.
+Reading ReadPhase(const UnitBus& bus, const ElementQuantities& quantities, int position, int phase) {
+    const int element = 3 * (position - 1) + phase;
+    const Reading first = ReadElement(bus, element, quantities[0]);
+    const Reading second = ReadElement(bus, element, quantities[1]);
+    Reading third = ReadElement(bus, element, quantities[2]);
+    if (third.Ok)
+        third.Text = FormatFloat("0.0000", TextToFloat(third.Text) * GetMeasuredPhaseCurrent(phase));
+    return {first.Ok && second.Ok && third.Ok, Cat(first.Text, ',', second.Text, ',', third.Text, ',')};
+}
+
 Reading ReadPosition(const UnitBus& bus, const ElementQuantities& quantities, int position, int wiring) {
     Reading all{true};
     if (position == 0) return all;
     for (int phase = 1; phase <= 3; ++phase) {
-        for (const Quantity& quantity : quantities) {
-            Reading one = HasPhase(wiring, phase) ? ReadElement(bus, 3 * (position - 1) + phase, quantity)
-                                                  : Reading{true};
-            if (&quantity == &quantities.back() && !one.Text.empty()) {
-                one.Text = FormatFloat("0.0000", TextToFloat(one.Text) * GetMeasuredPhaseCurrent(phase));
-            }
-            all = {all.Ok && one.Ok, all.Text + one.Text + ','};
-        }
+        const Reading one =
+            HasPhase(wiring, phase) ? ReadPhase(bus, quantities, position, phase) : Reading{true, ",,,"};
+        all = {all.Ok && one.Ok, all.Text + one.Text};
     }
     return all;
 }

@@ -33,11 +33,11 @@ Bytes CorrectionCode(double correction) {
     return Cat(Digit(negative), magnitude[0], magnitude.substr(2));
 }
 
-// `data` is asked once the port is open: the standard constant may change during that wait.
-bool StartErrorTest(int32_t position, int port, auto&& data) {
+// `make_data` is called once the port is open: the standard constant may change during that wait.
+bool StartErrorTest(int32_t position, int port, auto&& make_data) {
     return Guarded([&] {
         const UnitBus bus{port};
-        return bus && bus.Send(AtOrAll(position), kStartErrorTest, data());
+        return bus && bus.Send(AtOrAll(position), kStartErrorTest, make_data());
     });
 }
 
@@ -45,6 +45,11 @@ Bytes CountingData(std::int32_t count) { return "000000" + Digits(6, count); }
 
 Bytes ConstTestData(double meter_const) {
     return CountingData(Narrow<std::int32_t>(GetStdPulseCount(1, Finite(meter_const))));
+}
+
+// Unlike an error test, a count takes the high channel whatever its number.
+Bytes BothChannels(uint8_t high_channel, uint8_t low_channel) {
+    return WrappedDigit(low_channel) + WrappedDigit(high_channel);
 }
 
 // A start for all goes to the common board first, whose answer does not count.
@@ -132,9 +137,8 @@ qk_bool ConstTest_Start(uint8_t position, double meter_const, uint8_t port) {
 
 qk_bool ConstTest_Start2020(uint8_t position, uint8_t high_channel, uint8_t low_channel, double meter_const,
                             uint8_t port) {
-    return StartCounting(position, port, [&] {
-        return ConstTestData(meter_const) + WrappedDigit(low_channel) + WrappedDigit(high_channel);
-    });
+    return StartCounting(
+        position, port, [&] { return ConstTestData(meter_const) + BothChannels(high_channel, low_channel); });
 }
 
 qk_bool Count_Start(uint8_t position, uint8_t port) {
@@ -142,7 +146,6 @@ qk_bool Count_Start(uint8_t position, uint8_t port) {
 }
 
 qk_bool Count_Start2020(uint8_t position, uint8_t high_channel, uint8_t low_channel, uint8_t port) {
-    return StartCounting(position, port, [&] {
-        return CountingData(kPlainCount) + WrappedDigit(low_channel) + WrappedDigit(high_channel);
-    });
+    return StartCounting(position, port,
+                         [&] { return CountingData(kPlainCount) + BothChannels(high_channel, low_channel); });
 }

@@ -44,6 +44,18 @@ Bytes DipField(double value) {
 
 Bytes DipTenths(double value) { return DipField(std::min(Finite(value), 6000.0) * 10); }
 
+// Byte 5 of the reply is a count. The three numbers behind it are a byte, a byte and a word, whose low byte
+// is the checksum.
+Reading ReadPulseTimes(const UnitBus& bus, uint8_t position, int32_t& count) {
+    constexpr std::size_t kReplySize = 10;
+    const UnitReply reply = bus.Send(At(position), 0x22);
+    const std::optional<int> digit = TryTextToInt(reply.Field(5, 5));
+    if (!reply || reply.Raw.size() != kReplySize || !digit) return {};
+    count = *digit;
+    if (count == 0) return {true};
+    return {true, Cat(ByteAt(reply.Raw, 5), ':', ByteAt(reply.Raw, 6), ':', WordAt(reply.Raw, 7))};
+}
+
 // Behind a "#" stands hex text, of which only the sum is sent, as two hex digits.
 Bytes HostData(const std::string& data) { return data.starts_with('#') ? HexSum8(data.substr(1)) : data; }
 
@@ -126,15 +138,10 @@ qk_bool PulseTimeCalculate_Start(int32_t position, uint8_t b, int32_t high_chann
 }
 
 qk_bool PulseTimeCalculate_Read(int32_t* count, char** text, uint8_t position, uint8_t port) {
-    constexpr std::size_t kReplySize = 10;
-    return count && ReadText(text, port, [&](const UnitBus& bus) -> Reading {
-               const UnitReply reply = bus.Send(At(position), 0x22);
-               const std::optional<int> digit = TryTextToInt(reply.Field(5, 5));
-               if (!reply || reply.Raw.size() != kReplySize || !digit) return {};
-               *count = *digit;
-               if (*digit == 0) return {true};
-               return {true, Cat(ByteAt(reply.Raw, 5), ':', ByteAt(reply.Raw, 6), ':', WordAt(reply.Raw, 7))};
-           });
+    return Guarded([&] {
+        int32_t& out = Out(count);
+        return ReadText(text, port, [&](const UnitBus& bus) { return ReadPulseTimes(bus, position, out); });
+    });
 }
 
 qk_bool ErrorComm(uint8_t port, uint8_t address, uint8_t command, const char* data, char** reply) {

@@ -1,4 +1,5 @@
-/* The firmware of the error units. `index` is a meter position. */
+/* The firmware of the error units. `index` is a meter position; the upgrade takes a negative one for the
+ * common board. */
 #ifndef QKCOM_FIRMWARE_H
 #define QKCOM_FIRMWARE_H
 

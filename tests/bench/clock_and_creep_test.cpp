@@ -136,5 +136,22 @@ TEST_F(CreepTest, Reads) {
     });
 }
 
+TEST_F(CreepTest, The2024EditionLogsWhatItCannotRead) {
+    StartLog(2);
+    Outputs out;
+    for (const char* payload : {"0300001", "0300001x"}) {
+        bus.payload = payload;
+        CRPSTA_Read2024(&out.number, &out.number2, 1, 7, kBusCom);
+    }
+    CRPSTA_start2024(1, 1, 0, 5, kBusCom);
+    const auto log = TakeLog();
+    EXPECT_THAT(log, testing::IsSupersetOf({
+                         "CRPSTA_Read2024=30333030303031---length not right",
+                         "CRPSTA_Read2024=result:False",
+                         "CRPSTA_start2024=result:True",
+                     }));
+    EXPECT_THAT(log, testing::Contains(testing::StartsWith("CRPSTA_Read2024=3033303030303178||")));
+}
+
 }  // namespace
 }  // namespace qkcom
