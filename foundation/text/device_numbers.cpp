@@ -56,6 +56,8 @@ double DecodeQnNumberFieldMilli(std::string_view field) {
 
 double DecodeTenCharNumber(std::string_view field) {
     if (field.size() != 10) return 0;
+    // TextToInt would let a sign or blanks pass in front of the digits.
+    if (field[3] < '0') throw ConversionError(Cat('"', field, "\" is not a number"));
     const double digits = TextToInt(MidText(field, 4)) * (FlagAt(field, 3) ? -1 : 1);
     const double power = PowerOfTenAt(field, 2);
     return (FlagAt(field, 1) ? digits / power : digits * power) / 1e6;
@@ -72,6 +74,11 @@ std::int64_t SignMagnitudeHexToInt(std::string_view hex) {
     const std::int64_t value = HexToInt(hex);
     const std::int64_t sign_bit = std::int64_t{1} << (4 * hex.size() - 1);
     return value >= sign_bit ? sign_bit - value : value;
+}
+
+std::int64_t TwosComplement(std::int64_t value, int bits) {
+    const std::int64_t modulus = std::int64_t{1} << bits;
+    return Within(value, -modulus / 2, modulus - 1) & (modulus - 1);
 }
 
 std::string SingleToHex(double value) {

@@ -24,6 +24,10 @@ double DecodeNTaggedNumber(std::string_view field);
 // Hex digits whose top bit is a sign in front of the magnitude: "8005" is -5.
 std::int64_t SignMagnitudeHexToInt(std::string_view hex);
 
+// The content of a field of `bits` bits that takes both signed and unsigned numbers: -1 and 255 are both FFh
+// in eight. Throws for a value that fits as neither.
+std::int64_t TwosComplement(std::int64_t value, int bits);
+
 // An IEEE single, the low byte first: 1.0 is "0000803F". SingleToHex throws for what no single can hold;
 // HexToSingleBits fills a short text with zeros.
 std::string SingleToHex(double value);

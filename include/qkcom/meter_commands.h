@@ -45,17 +45,18 @@ QKCOM_API qk_bool SetSubHarmonicWaveType(const char* model, int32_t wave_type, u
  * another model, without an answer, and for a constant that is no number or a base constant not above 0. */
 QKCOM_API qk_bool ReadStdMeterConstant(const char* model, uint8_t port);
 
-/* --- Binary settings of the QK8622B. A value outside its range is false, and nothing is sent. --- */
+/* --- Binary settings of the QK8622B. A negative value goes out in two's complement. A value outside its
+ * range is false, and nothing is sent. --- */
 
-/* The first and the second value, 0 to 255, of each of the three pulse outputs. Every range setting resets
+/* The first and the second value, -128 to 255, of each of the three pulse outputs. Every range setting resets
  * them. */
 QKCOM_API qk_bool set_8622B_OutputHighChl(int32_t first1, int32_t first2, int32_t first3, int32_t second1,
                                           int32_t second2, int32_t second3, uint8_t port);
 
-/* How reactive power is measured, 0 to 15. Switches the port to "9600,N,8,1". False for another model. */
+/* How reactive power is measured, -8 to 15. Switches the port to "9600,N,8,1". False for another model. */
 QKCOM_API qk_bool SetQpowerMeasureMode(int32_t mode, const char* model, uint8_t port);
 
-/* The two values, 0 to 255, of the harmonic energy type. False for another model. */
+/* The two values, -128 to 255, of the harmonic energy type. False for another model. */
 QKCOM_API qk_bool SetHarmonicWaveEnergyType(const char* model, int32_t a, int32_t b, uint8_t port);
 
 /* --- Energy --- */

@@ -9,7 +9,7 @@
 
 #include "types.h"
 
-/* The content of the listed orders, 0 to 255, in the voltages and in the currents. Each text gets an item
+/* The content of the listed orders, up to 255, in the voltages and in the currents. Each text gets an item
  * such as "Ua:time=3,angle=30.00,percent=10.00;" for every channel and order that the meter reports: order,
  * angle in degrees and percent of the fundamental. Room: 1800 bytes each. All three phases are asked once the
  * source is known to take harmonics per phase, otherwise phase A. Either list may be empty. */

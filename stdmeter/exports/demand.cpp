@@ -4,11 +4,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <deque>
 
 #include "foundation/exports/boundary.h"
 #include "foundation/serial/wait.h"
 #include "foundation/text/text.h"
+#include "stdmeter/demand_samples.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/model_setup.h"
 #include "stdmeter/reading.h"
@@ -18,31 +18,22 @@ using namespace qkcom;
 namespace {
 
 constexpr double kSampleSeconds = 5;
-constexpr std::size_t kMostSamples = 10000;
-
-struct DemandSample {
-    std::chrono::milliseconds Time;
-    double Power;
-};
 
 struct DemandState {
-    std::deque<DemandSample> Samples;  // the oldest first
+    DemandSamples Samples;
     std::atomic<bool> DemandRunning = false;
 };
 
 DemandState& Demand() { return LibraryState<DemandState>(); }
 
-double Seconds(std::chrono::milliseconds time) { return std::chrono::duration<double>(time).count(); }
-
 void TakeSample() {
     if (!Retry({3}, [] { return ReadStdMeter(Ports().StdMeterPort[0], Decode::Yes) != kRecvBad; })) return;
 
-    const DemandSample sample{std::chrono::floor<std::chrono::milliseconds>(platform::Now()),
-                              Meter().MeasuredData.PSum};
-    if (Demand().Samples.size() == kMostSamples) Demand().Samples.pop_front();
-    Demand().Samples.push_back(sample);
-    DebugLog("demandTimeAndPower",
-             Cat(FormatFloat("0.000", Seconds(sample.Time)), ',', FormatFloat("0.00", sample.Power)));
+    const auto time = std::chrono::floor<std::chrono::milliseconds>(platform::Now());
+    const double seconds = std::chrono::duration<double>(time).count();
+    const double watts = Meter().MeasuredData.PSum;
+    Demand().Samples.Add(time, watts);
+    DebugLog("demandTimeAndPower", Cat(FormatFloat("0.000", seconds), ',', FormatFloat("0.00", watts)));
 }
 
 }  // namespace
@@ -51,7 +42,7 @@ qk_bool Demand_Test_Start(const char* model, uint8_t port) {
     return Guarded([&] {
         StdMeter_SetupModel(Text(model));
         if (!OpenStdMeterPort(port)) return false;
-        Demand().Samples.clear();
+        Demand().Samples = {};
         Demand().DemandRunning = true;
         for (;;) {
             PumpMessagesOnce();
@@ -69,17 +60,8 @@ qk_bool Demand_Test_Stop() {
 qk_bool Demand_Test_Read(double* average, double window) {
     return Guarded([&] {
         double& result = Out(average);
-        const std::deque<DemandSample>& samples = Demand().Samples;
-        if (samples.size() < 2 || window < 0) return false;
-
-        double sum = 0;
-        int count = 0;
-        for (const DemandSample& sample : samples) {
-            if (Seconds(samples.back().Time - sample.Time) > window) continue;
-            sum += sample.Power;
-            ++count;
-        }
-        result = sum / count;
-        return true;
+        const std::optional<double> mean = Demand().Samples.Average(window);
+        if (mean) result = *mean;
+        return mean.has_value();
     });
 }

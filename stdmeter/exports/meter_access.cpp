@@ -3,6 +3,7 @@
 
 #include "foundation/exports/boundary.h"
 #include "foundation/links/modbus/modbus.h"
+#include "foundation/text/device_numbers.h"
 #include "stdmeter/families/modbus/vd.h"
 #include "stdmeter/families/radian.h"
 
@@ -24,11 +25,8 @@ struct RegisterSpec {
     int count;
 };
 
-// Takes whatever fits as a signed or as an unsigned number.
 Bytes RegisterBytes(std::int64_t value, int count) {
-    const std::int64_t modulus = std::int64_t{1} << 16 * count;
-    Within(value, -modulus / 2, modulus - 1);
-    return BigEndian(value < 0 ? value + modulus : value, 2 * count);
+    return BigEndian(TwosComplement(value, 16 * count), 2 * count);
 }
 
 std::string ReadRegisterText(const PortHandle& port, std::string_view spec_text) try {

@@ -137,7 +137,7 @@ qk_bool SetQpowerMeasureMode(int32_t mode, const char* model, uint8_t port) {
             DebugLog("SetQpowerMeasureMode_Err", Cat("smodel", name, " not support"));
             return false;
         }
-        const std::string frame = A301Frame("C029" + HexByte(Within(mode, 0, 15) << 4 | 0xF));
+        const std::string frame = A301Frame("C029" + HexByte(TwosComplement(mode, 4) << 4 | 0xF));
         const PortHandle meter = OpenAt9600(port, "SetQpowerMeasureMode_err");
         return meter && a3::SendTwice(meter, frame, 0.2, 0.1);
     });
@@ -147,8 +147,9 @@ qk_bool SetHarmonicWaveEnergyType(const char* model, int32_t a, int32_t b, uint8
     return Guarded([&] {
         const std::string name = NormaliseStdModel(Text(model));
         StdMeter_SetupModel(std::string{Meter().StdMeterModel});
-        return OpenStdMeterPort(port) && Contains(name, kQk8622b) &&
-               a3::SendTwice(MainMeterHandle(), A301Frame("C031" + HexByte(a) + HexByte(b)), 0.1, 0.2);
+        if (!OpenStdMeterPort(port) || !Contains(name, kQk8622b)) return false;
+        const std::string frame = A301Frame("C031" + a3::ValueByte(a) + a3::ValueByte(b));
+        return a3::SendTwice(MainMeterHandle(), frame, 0.1, 0.2);
     });
 }
 

@@ -1,6 +1,9 @@
 // The exports that read harmonic contents and harmonic powers from a QK8622B.
 #include "qkcom/meter_harmonics.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "foundation/exports/boundary.h"
 #include "foundation/serial/port_registry.h"
 #include "foundation/text/device_numbers.h"
@@ -25,8 +28,8 @@ std::optional<TintArray> ParseOrders(const std::string& text) {
 }
 
 bool FitsARequest(const std::optional<TintArray>& orders) {
-    return orders &&
-           std::ranges::all_of(*orders, [](int order) { return std::in_range<std::uint8_t>(order); });
+    const auto is_byte = [](int order) { return order >= INT8_MIN && order <= UINT8_MAX; };
+    return orders && std::ranges::all_of(*orders, is_byte);
 }
 
 // Silence is no failure where no order was asked for.

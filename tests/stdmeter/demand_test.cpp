@@ -1,6 +1,7 @@
 // The demand test, with a host that acts from its message handlers.
 #include <optional>
 
+#include "stdmeter/demand_samples.h"
 #include "tests/sim/instruments/qk8622b.h"
 #include "tests/support/bench_test.h"
 
@@ -54,6 +55,18 @@ TEST_F(Demand, OutlastsASilentMeterAndAClosedPort) {
     EXPECT_TRUE(RunUntil(50));
     EXPECT_THAT(line.TakeSent(), SizeIs(11));
     EXPECT_EQ(Average(60), 250);
+}
+
+TEST(DemandSamples, TheOldestMakesRoomAfterTenThousand) {
+    constexpr double kWholeDay = 86400;
+    DemandSamples samples;
+    // Sample n measures n watts.
+    const auto add = [&](int n) { samples.Add(std::chrono::seconds{5 * n}, n); };
+    for (int n = 1; n <= 10000; ++n) add(n);
+    EXPECT_EQ(samples.Average(kWholeDay), (1 + 10000) / 2.0);
+    add(10001);
+    EXPECT_EQ(samples.Average(kWholeDay), (2 + 10001) / 2.0);
+    EXPECT_EQ(samples.Average(5), (10000 + 10001) / 2.0);
 }
 
 }  // namespace

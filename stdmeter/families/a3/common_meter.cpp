@@ -53,7 +53,11 @@ std::optional<std::string> ReadCommonMeter(TSerialPort& meter) {
     const std::string list = GetKeyValue(answer.Reply, "MEA");
     const std::vector<std::string> fields = SplitToArray(list, ',');
     if (fields.size() < kLeastFields) {
-        DebugLog("ReadCommonStdMeter_ERR", "MEA len not right");
+        if (fields.empty()) {
+            DebugLog("splitstringErr", answer.Reply);
+        } else {
+            DebugLog("ReadCommonStdMeter_ERR", "MEA len not right");
+        }
         return std::nullopt;
     }
     try {

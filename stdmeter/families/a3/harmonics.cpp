@@ -9,6 +9,7 @@
 #include "foundation/text/bytes.h"
 #include "foundation/text/text.h"
 #include "stdmeter/families/a3/frames/measurement.h"
+#include "stdmeter/families/a3/frames/settings.h"
 #include "stdmeter/replies.h"
 
 namespace qkcom {
@@ -23,7 +24,7 @@ constexpr std::size_t kPowerRecordDigits = 8;
 // The channels that are not wanted are listed too, without orders.
 std::string ChannelGroups(std::initializer_list<int> channels, bool is_current, const TintArray& orders) {
     std::string wanted = HexByte(orders.size());
-    for (const int order : orders) wanted += HexByte(order);
+    for (const int order : orders) wanted += a3::ValueByte(order);
 
     std::string groups;
     for (const int channel : channels) {

@@ -26,7 +26,7 @@ using Tint2dArray = std::vector<TintArray>;
 //
 // `orders` has a list for each phase. With a source that takes harmonics per phase, the first list that is
 // not empty is asked of all three phases, and nothing is sent when there is none; otherwise list 0 is asked
-// of phase A. An order outside 0 to 255, or too many for one frame, throws before anything is sent.
+// of phase A. An order that is no byte, or too many for one frame, throws before anything is sent.
 std::optional<std::string> ReadHarmContent_QK8622B(const PortHandle& port, bool is_current,
                                                    const Tint2dArray& orders);
 

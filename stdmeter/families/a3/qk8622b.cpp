@@ -114,6 +114,7 @@ std::string ReadStdMeter_QK8622B(const ReadRequest& request) {
     try {
         Store(*request.record, kept.Joined());
     } catch (const ConversionError& error) {
+        if (!request.ForLibrary()) throw;  // ReadStdMeterTo logs it under a tag of its own
         DebugLog("decodeqk8622b_ERR", error.what());
         return kRecvBad;
     }

@@ -48,14 +48,15 @@ TEST_F(HarmonicReads, ContentOfAllPhasesAsksOnlyForAListWithOrders) {
 }
 
 TEST_F(HarmonicReads, AListThatWasAskedForMustBeAnswered) {
-    for (const char* orders : {"3,x", "3.5", "256"}) {
+    for (const char* orders : {"3,x", "3.5", "256", "-129"}) {
         EXPECT_FALSE(Content("3", orders)) << orders;
         EXPECT_EQ(text.Text() + currents.Text(), "");
     }
     EXPECT_THAT(line.TakeSent(), IsEmpty());
 
     line.drop_requests = 3;
-    EXPECT_TRUE(Content("", "3"));
+    EXPECT_TRUE(Content("", "-3"));
+    EXPECT_EQ(line.TakeSent().back(), Sent({"CC 00 00 03 01 FD"}));
     line.drop_requests = 3;
     EXPECT_FALSE(Content("3", "3"));
     EXPECT_EQ(text.Text() + currents.Text(), "");

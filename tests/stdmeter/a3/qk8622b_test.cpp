@@ -179,14 +179,18 @@ TEST_F(Qk8622b, BinarySettingsGoOutTwice) {
         EXPECT_THAT(line.TakeSent(), ElementsAre(Sent({body}), Sent({body})));
         EXPECT_NEAR(LastGap(), gap, 0.005);
     };
-    EXPECT_TRUE(set_8622B_OutputHighChl(1, 2, 3, 4, 5, 255, kMeterCom));
-    expect_twice("A5 01 01 04 00 02 02 05 00 03 03 FF 00", 0.02);
+    EXPECT_TRUE(set_8622B_OutputHighChl(1, 2, -128, 4, 5, 255, kMeterCom));
+    expect_twice("A5 01 01 04 00 02 02 05 00 03 80 FF 00", 0.02);
     EXPECT_TRUE(SetQpowerMeasureMode(12, "qk8622m", kMeterCom));
     expect_twice("C0 29 CF", 0.2);
-    EXPECT_TRUE(SetHarmonicWaveEnergyType("QK8627B", 1, 200, kMeterCom));
-    expect_twice("C0 31 01 C8", 0.1);
+    EXPECT_TRUE(SetQpowerMeasureMode(-2, "QK8622B", kMeterCom));
+    expect_twice("C0 29 EF", 0.2);
+    EXPECT_TRUE(SetHarmonicWaveEnergyType("QK8627B", -1, 200, kMeterCom));
+    expect_twice("C0 31 FF C8", 0.1);
 
     EXPECT_FALSE(set_8622B_OutputHighChl(0, 0, 0, 0, 0, 256, kMeterCom));
+    EXPECT_FALSE(set_8622B_OutputHighChl(-129, 0, 0, 0, 0, 0, kMeterCom));
+    EXPECT_FALSE(SetQpowerMeasureMode(-9, "QK8622B", kMeterCom));
     EXPECT_FALSE(SetQpowerMeasureMode(16, "QK8622B", kMeterCom));
     EXPECT_FALSE(SetQpowerMeasureMode(1, "QK8622", kMeterCom));
     EXPECT_FALSE(SetHarmonicWaveEnergyType("QK8622B", 256, 0, kMeterCom));

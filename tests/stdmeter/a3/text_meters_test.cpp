@@ -89,6 +89,11 @@ TEST_F(CommonMeter, OnlyAWholeListIsStored) {
         EXPECT_FALSE(Read("QK8622B", 0, fields));
         EXPECT_EQ(list.Text(), "");
     }
+    StartLog();
+    line.Script({A3Frame("READ:PHASEMODE=0;"), A3Frame("READ:MEA=;")});
+    EXPECT_FALSE(ReadCommonStdMeter(list, "QK8622B,4", kMeterCom));
+    EXPECT_THAT(TakeLog(), testing::Contains("splitstringErr=READ:MEA=;"));
+
     EXPECT_TRUE(Read("QK8622B", 0, Fields(28) + ",x,30"));
     EXPECT_EQ(Meter().MeasuredData.Ia, 0);
 }

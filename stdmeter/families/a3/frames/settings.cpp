@@ -8,6 +8,7 @@
 #include "foundation/state/options.h"
 #include "foundation/state/output_state.h"
 #include "foundation/text/bytes.h"
+#include "foundation/text/device_numbers.h"
 #include "foundation/text/text.h"
 #include "stdmeter/ranges/range_search.h"
 
@@ -19,6 +20,8 @@ constexpr RangeCode kVoltageCodes[] = {
 
 }  // namespace
 
+std::string ValueByte(int value) { return HexByte(TwosComplement(value, 8)); }
+
 std::string LeadInFrame() { return A301Frame("C027"); }
 
 std::string WiringFrame(std::string_view code) { return A301Frame(Cat("C0", code, "0001")); }
@@ -26,7 +29,7 @@ std::string WiringFrame(std::string_view code) { return A301Frame(Cat("C0", code
 std::string ChannelFrame(const std::array<int, 3>& first, const std::array<int, 3>& second) {
     std::string body = "A5";
     for (const int index : {0, 1, 2}) {
-        body += Cat(HexByte(index + 1), HexByte(first[index]), HexByte(second[index]), "00");
+        body += Cat(HexByte(index + 1), ValueByte(first[index]), ValueByte(second[index]), "00");
     }
     return A301Frame(body);
 }

@@ -12,6 +12,9 @@
 
 namespace qkcom::a3 {
 
+// A value of the host's as one byte of a frame, in hex. Throws unless it lies within -128 to 255.
+std::string ValueByte(int value);
+
 // It goes before a range setting.
 std::string LeadInFrame();
 
