@@ -15,7 +15,7 @@ namespace {
 
 using Ranges = std::span<const double>;
 
-// Amperes. The meters of a bench above 150 A have the high tables.
+// Amperes.
 constexpr double kQk8622bLow[] = {0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10, 25, 50, 100};
 constexpr double kQk8622bHigh[] = {0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100, 200};
 constexpr double kQk8244Amperes[] = {0.25, 0.5, 1, 2.5, 5, 10, 25, 50, 100};
@@ -29,19 +29,26 @@ constexpr double kK2008Volts[] = {65, 130, 260, 520};
 constexpr double kExactly = 1;
 constexpr double kOnePercentOver = 1.01;
 
+// A bench of exactly 150 A has a 200 A meter, but goes by the low tables as far as they reach.
+bool NeedsHighTable(double amperes) {
+    const double source_max = SourceLink().SourceIMax;
+    return source_max > kHighCurrentBench || (source_max == kHighCurrentBench && amperes > 100);
+}
+
 // Empty for a model whose ranges are left to its setter.
-Ranges CurrentRanges(bool like_qn) {
+Ranges CurrentRanges(double amperes, bool like_qn) {
     const std::string& model = Meter().StdMeterModel;
-    const bool high = SourceLink().SourceIMax > kHighCurrentBench;
+    const bool high = NeedsHighTable(amperes);
     if (model == "QK8622B") return high ? kQk8622bHigh : kQk8622bLow;
     if (model == "QK8244") return kQk8244Amperes;
     if (like_qn) return high ? kQnHigh : kQnLow;
     return {};
 }
 
-double CurrentGear(double amperes, double tolerance, Ranges ranges) {
+double CurrentGear(double amperes, double tolerance, bool like_qn) {
     const double units = TenThousandths(amperes);
     if (units == 0) return kNoGear;
+    const Ranges ranges = CurrentRanges(amperes, like_qn);
     if (ranges.empty()) return amperes;
     return RangeFor(ranges, units, [&](double range) { return TenThousandths(range) * tolerance; });
 }
@@ -74,12 +81,12 @@ constexpr SetCurrentRange kSetRangesOfOtherGenerations[] = {
 }  // namespace
 
 double GetIGearForValue(double amperes) {
-    return CurrentGear(amperes, kExactly, CurrentRanges(Contains(Meter().StdMeterModel, "QN8")));
+    return CurrentGear(amperes, kExactly, Contains(Meter().StdMeterModel, "QN8"));
 }
 
 double GetIGearFromMeasured(double amperes) {
     const bool like_qn = ContainsAny(Meter().StdMeterModel, {"QN8", "VD"});
-    return CurrentGear(amperes, kOnePercentOver, CurrentRanges(like_qn));
+    return CurrentGear(amperes, kOnePercentOver, like_qn);
 }
 
 double GetUGearForModel(double volts, double tolerance, std::string_view model) {
