@@ -1,6 +1,7 @@
 #include "stdmeter/ranges/read_back.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/files/debug_log.h"
 #include "foundation/serial/port_registry.h"
@@ -65,6 +66,20 @@ void InferFromReading(TSerialPort& meter) {
     }
 }
 
+// What the meter reports now. The record and the wiring code keep what the last setting asked for: the report
+// shows only what stands in for that, such as the four-wire mode, and the next output and the restoring of
+// the wiring would go on from there.
+Gears AskAnew(int slot, TGearInfo& gear) {
+    const Gears ranges = gear.Last;
+    const int wiring = gear.LastPhaseType;
+    const std::string wiring_code = Meter().StdMeterWiringCode;
+    ForgetStdMeterGear(gear);
+    ReadStdMeterGear(slot);
+    gear.LastPhaseType = wiring;
+    Meter().StdMeterWiringCode = wiring_code;
+    return std::exchange(gear.Last, ranges);
+}
+
 // Each range is the wanted one, or the one that stands in for it.
 bool Meets(const Gears& last, const Gears& wanted, const Gears& instead, bool per_phase) {
     const auto met = [&](double Gears::*range) {
@@ -76,6 +91,7 @@ bool Meets(const Gears& last, const Gears& wanted, const Gears& instead, bool pe
 }
 
 bool QnMeets(const Gears& last, const Gears& wanted) {
+    if (IsUnread(last.U)) return false;
     const std::string current = QN8626_CurrentRangeCode(EnlargedCurrent(wanted.I), Meter().StdMeterModel);
     Gears instead = wanted;
     if (!current.empty()) instead.I = QnCurrentRange(current.back());
@@ -84,17 +100,13 @@ bool QnMeets(const Gears& last, const Gears& wanted) {
     return Meets(last, wanted, instead, false);
 }
 
-bool Qk8622bMeets(Gears& last, const Gears& wanted, bool per_phase) {
+bool Qk8622bMeets(const Gears& last, const Gears& wanted, bool per_phase) {
     const Gears instead = QK8622B_RangesFor(WithEnlargedCurrents(wanted));
     if (!per_phase || Config().ReadMode8622b == kReportByText) return Meets(last, wanted, instead, per_phase);
 
     // The binary report has one voltage and one current range, which can be right for some phases only.
-    if (!IsOneOf(last.U, instead.Ua, instead.Ub, instead.Uc)) return false;
-    if (!IsOneOf(last.I, instead.Ia, instead.Ib, instead.Ic)) return false;
-    last = instead;
-    last.U = last.LargestU();
-    last.I = last.LargestI();
-    return true;
+    return IsOneOf(last.U, instead.Ua, instead.Ub, instead.Uc) &&
+           IsOneOf(last.I, instead.Ia, instead.Ib, instead.Ic);
 }
 
 }  // namespace
@@ -128,16 +140,14 @@ void ForgetStdMeterGear(TGearInfo& gear) {
 bool StdMeterIsInGear(int slot, Gears wanted, bool per_phase) {
     TSerialPort* meter = Ports().StdMeterPort.at(slot);
     if (!meter) return false;
-    const bool qn = FamilyOf(*meter) == Family::Qn;
-    const bool qk8622b =
-        FamilyOf(*meter) == Family::Qk8622b && IsOneOf(Config().ReadMode8622b, kReportByFrame, kReportByText);
-    if (qn || qk8622b) ForgetStdMeterGear(meter->GearInfo);
+    TGearInfo& gear = meter->GearInfo;
+    const Family family = FamilyOf(*meter);
+    if (family == Family::Qn) return QnMeets(AskAnew(slot, gear), wanted);
+    if (family == Family::Qk8622b && IsOneOf(Config().ReadMode8622b, kReportByFrame, kReportByText)) {
+        return Qk8622bMeets(AskAnew(slot, gear), wanted, per_phase);
+    }
     ReadStdMeterGear(slot);
-
-    Gears& last = meter->GearInfo.Last;
-    if (qk8622b) return Qk8622bMeets(last, wanted, per_phase);
-    if (qn) return !IsUnread(last.U) && QnMeets(last, wanted);
-    return Meets(last, wanted, wanted, per_phase);
+    return Meets(gear.Last, wanted, wanted, per_phase);
 }
 
 }  // namespace qkcom

@@ -16,7 +16,7 @@ void ReadStdMeterGearRC();
 void ForgetStdMeterGear(TGearInfo& gear);
 
 // Whether the meter is in the six per-phase ranges of `wanted`, or else in its two single ones. The QN family
-// and the QK8622B are asked anew, which refreshes the Last group, and meet a range that they do not have
+// and the QK8622B are asked anew, which leaves the record as it is, and meet a range that they do not have
 // with the one that their setter takes for it: the top range for anything above. For the other families
 // the record decides, after ReadStdMeterGear.
 bool StdMeterIsInGear(int slot, Gears wanted, bool per_phase);

@@ -202,6 +202,20 @@ TEST_F(ReadBack, TheCheckBelievesAQnMeterAndNotTheRecord) {
     }
 }
 
+TEST_F(ReadBack, TheCheckKeepsWhatTheSettingAskedFor) {
+    // For wiring mode 3 and 12.5 mA this meter is put into "MS1" and its 25 mA range.
+    Use("QK8622");
+    Line().Script({"MSACK;", "UBACK;", "IBACK;", QnReading(true, "1B1")});
+    ASSERT_TRUE(SetStdMeterRange(HandleOf(Ports().StdMeterPort[0]), 3, 240, 0.0125));
+    Gear().Last = Single(240, 0.0125);
+    Gear().LastPhaseType = 3;
+
+    EXPECT_TRUE(StdMeterIsInGear(0, Gear().Last, false));
+    EXPECT_EQ(Meter().StdMeterWiringCode, "2");
+    EXPECT_EQ(Gear().LastPhaseType, 3);
+    EXPECT_EQ(Gear().Last.I, 0.0125);
+}
+
 TEST_F(ReadBack, TheCheckFollowsAQk8622bPhaseByPhase) {
     auto& meter = Line().Add<sim::Qk8622b>(source_);
     const Gears wanted{60, 240, 480, 120, 5, 0.01, 480, 120};
@@ -215,7 +229,6 @@ TEST_F(ReadBack, TheCheckFollowsAQk8622bPhaseByPhase) {
 
         ASSERT_TRUE(SetStdMeterRangePerPhase(HandleOf(Ports().StdMeterPort[0]), 1, wanted));
         EXPECT_TRUE(StdMeterIsInGear(0, wanted, true));
-        EXPECT_THAT(Listed(Gear().Last), ElementsAre(60, 240, 480, 100, 5, 0.01, 480, 100));
     }
 }
 
