@@ -1,0 +1,176 @@
+// Power_Off and Power_Pause from the host's message handler, in every wait of the calls that they interrupt.
+#include <set>
+
+#include "tests/support/output_test.h"
+
+namespace qkcom {
+namespace {
+
+using sim::Source;
+
+constexpr double kReplyDelay = 0.02;
+
+enum class Acknowledgements { Arrive, GetLost };
+
+class Stop : public OutputTest {
+protected:
+    struct Scenario {
+        const char* name;
+        std::function<void()> before, call;
+        int flags = 0;
+    };
+
+    std::vector<Scenario> Scenarios() {
+        const auto live = [this] { AdjustNew(57.7, 10); };
+        const auto adjust = [this] { Adjust(); };
+        constexpr int kRaisesHarmonics = 0x0100;
+        return {
+            {"first output", [] {}, adjust},
+            {"voltage drop", live,
+             [this] { Adjust_VA(2, 100, 1, 50, 0, 0, 100, 100, "H", "1.0", model.c_str(), kSourceCom); }},
+            {"no current", live,
+             [this] {
+                 Adjust_UI_New(1, 220, 0, 50, 0, 0, 100, 100, "120,240", "0,0,0", model.c_str(), kSourceCom);
+             }},
+            {"tables", [] { SetSoftwareReviseMode(1); }, adjust},
+            {"second edition's tables",
+             [=] {
+                 live();
+                 SetSoftwareReviseMode(1);
+             },
+             [] { Adjust_Revise_New(); }},
+            {"coil", [] { SetRCoilPara(1, 1, 500, 100, 400); }, adjust},
+            {"dip", [] { Set_VoltPara(1, 1, 1, 1, 50, 1); }, adjust},
+            {"harmonics", [] { SetHarmValue2019(0, 3, 5, 0); }, adjust, kRaisesHarmonics},
+            {"pause", live, [] { Power_Pause(kSourceCom); }},
+        };
+    }
+
+    void SetUpBench(const Scenario& scenario, Acknowledgements acknowledgements) {
+        std::filesystem::remove_all(Path("SoftwareRevise"));
+        Wire("QK8622B", Source::kWithFlags, scenario.flags);
+        source->gain_error = 0.005;
+        scenario.before();
+        Com(kSourceCom).reply_delay = kReplyDelay;
+        if (acknowledgements == Acknowledgements::Arrive) return;
+
+        // Every write needs a second try.
+        Com(kSourceCom).AnswerWith([lose = false](const sim::Bytes& request) mutable {
+            if (sim::AfterPreamble(request).starts_with(Hex("B1 10")) && (lose = !lose))
+                Com(kSourceCom).drop_replies = 1;
+            return sim::Bytes{};
+        });
+    }
+
+    // A moment in each wait of the undisturbed call: for a reply of the source or the lamp, for the next try,
+    // and between any two frames that are not sent back to back.
+    std::set<double> Waits(const Scenario& scenario, Acknowledgements acknowledgements) {
+        SetUpBench(scenario, acknowledgements);
+        const double start = sim::Seconds();
+        scenario.call();
+        std::set<double> frames{0, sim::Seconds() - start}, moments{0};
+        for (const int port : {kSourceCom, kMeterCom, kBusCom}) {
+            for (const sim::Transmission& write : Com(port).writes) {
+                if (write.time < start) continue;
+                frames.insert(write.time - start);
+                if (port != kMeterCom) moments.insert(write.time - start);
+            }
+        }
+        for (auto frame = std::next(frames.begin()); frame != frames.end(); ++frame) {
+            if (*frame - *std::prev(frame) > 2 * kReplyDelay) moments.insert(*frame - kReplyDelay);
+        }
+        return moments;
+    }
+
+    // Nothing may be written once `handler` has returned, but for the amplifier's limits and a set-point of
+    // zero.
+    void Sweep(const Scenario& scenario, Acknowledgements acknowledgements,
+               const std::function<void()>& handler) {
+        for (const double moment : Waits(scenario, acknowledgements)) {
+            SCOPED_TRACE(testing::Message() << scenario.name << " at " << moment);
+            SetUpBench(scenario, acknowledgements);
+            bool handled = false;
+            Post(moment, [&] {
+                handler();
+                source->writes.clear();
+                handled = true;
+            });
+            scenario.call();
+            ASSERT_TRUE(handled);
+            for (const sim::RegisterWrite& write : source->writes) {
+                if (write.first == 0x0094 || write.first == 0x0098) continue;
+                ASSERT_EQ(write.first, kSetPoint);
+                ASSERT_EQ(write.data.substr(2, 18), sim::Bytes(18, '\0'));
+            }
+        }
+    }
+
+    void PowerOff() const {
+        EXPECT_TRUE(Power_Off(kSourceCom));
+        EXPECT_TRUE(IsOff());
+    }
+};
+
+TEST_F(Stop, PowerOffIsFinalInEveryWait) {
+    for (const Scenario& scenario : Scenarios())
+        Sweep(scenario, Acknowledgements::Arrive, [&] { PowerOff(); });
+}
+
+TEST_F(Stop, PowerOffIsFinalWhenAcknowledgementsGetLost) {
+    for (const Scenario& scenario : Scenarios())
+        Sweep(scenario, Acknowledgements::GetLost, [&] { PowerOff(); });
+}
+
+TEST_F(Stop, AnotherOutputDoesNotReviveTheInterruptedOne) {
+    Sweep(Scenarios().front(), Acknowledgements::GetLost, [&] {
+        PowerOff();
+        EXPECT_TRUE(AdjustNew(10, 0.1));
+    });
+
+    // Nor has the interrupted call left its voltage in the set-point, for a pause to send.
+    Wire();
+    Post(0.9, [&] {
+        PowerOff();
+        AdjustNew(10, 0.1);
+    });
+    EXPECT_FALSE(Adjust_UI(1, 220, 5, 50, 0, 0, 120, 100, "H", "1.0", model.c_str(), kSourceCom));
+    EXPECT_EQ(LastError(), "中断执行");
+    EXPECT_TRUE(Power_Pause(kSourceCom));
+    EXPECT_EQ(source->set_point.u[0], 10);
+}
+
+TEST_F(Stop, ARetryDoesNotUndoAPause) {
+    for (const bool tables : {false, true}) {
+        Wire();
+        SetSoftwareReviseMode(tables);
+        Com(kSourceCom).reply_delay = kReplyDelay;
+        Com(kSourceCom).AnswerWith([&, posted = false](const sim::Bytes&) mutable {
+            if (!IsOff() && !std::exchange(posted, true))
+                Post(0, [] { EXPECT_TRUE(Power_Pause(kSourceCom)); });
+            return sim::Bytes{};
+        });
+        EXPECT_TRUE(Adjust());
+        EXPECT_THAT(source->set_point.u, Each(220));
+        EXPECT_THAT(source->set_point.i, Each(0));
+    }
+}
+
+TEST_F(Stop, PauseAndOffReportTheirWrite) {
+    Wire();
+    EXPECT_TRUE(Power_Pause(kMissingCom));
+    ASSERT_TRUE(Adjust());
+    EXPECT_FALSE(Power_Pause(kMissingCom));
+    EXPECT_FALSE(Power_Off(kMissingCom));
+
+    source->refused = {kSetPoint};
+    EXPECT_FALSE(Power_Pause(kSourceCom));
+    EXPECT_FALSE(Power_Off(kSourceCom));
+
+    source->refused = {};
+    EXPECT_NEAR(Duration([] { EXPECT_TRUE(Power_Pause(kSourceCom)); }), 1.5, 0.02);
+    EXPECT_TRUE(IsOff());
+    EXPECT_EQ(GetAlarmLedState(), 1);
+}
+
+}  // namespace
+}  // namespace qkcom
