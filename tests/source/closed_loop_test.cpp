@@ -1,0 +1,266 @@
+// The correction of an output against the standard meter, in both editions, and how it fails.
+#include "foundation/text/text.h"
+#include "tests/sim/instruments/qn_meter.h"
+#include "tests/support/output_test.h"
+
+namespace qkcom {
+namespace {
+
+using sim::QnMeter;
+using sim::Source;
+using testing::MatchesRegex;
+
+constexpr int kCurrentsWriteBack = 0x0040;
+constexpr int kMaxI = 0x0094;
+constexpr int kMaxU = 0x0098;
+constexpr int kRaisesHarmonics = 0x0100;
+constexpr int kLampAlarm = 3;
+
+class ClosedLoop : public OutputTest {
+protected:
+    void Detune() const {
+        source->gain_error = 0.005;
+        source->angle_error = 0.3;
+        source->settling_seconds = 3;
+    }
+
+    // In percent, on phase A.
+    void ExpectWithin(double percent, double volts, double amperes, double degrees) const {
+        const sim::Quantities output = source->Output();
+        EXPECT_NEAR(output.u[0], volts, volts * percent / 100);
+        EXPECT_NEAR(output.i[0], amperes, amperes * percent / 100);
+        EXPECT_NEAR(output.phi[0], degrees, 0.02);
+    }
+
+    // It comes with the first set-point, when the meter's ranges are set.
+    void WithTheSetPoint(std::function<void()> fault) const {
+        source->OnChange([fault, done = false]() mutable {
+            if (!std::exchange(done, true)) fault();
+        });
+    }
+
+    void Collapse(int alarm) const {
+        source->gain_error = -0.9;
+        source->registers[Source::kAlarmRegister] = alarm;
+    }
+};
+
+TEST_F(ClosedLoop, BothEditionsCorrectASourceThatIsHalfAPercentOff) {
+    const struct {
+        int wiring;
+        double amperes, phase_volts;
+        char final_wiring;
+    } cases[] = {{1, 5, 220, '0'}, {2, 5, 127.017, '3'}, {0, 0.05, 220, '0'}};
+    for (const bool in_two_calls : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "wiring " << c.wiring << ", in two calls " << in_two_calls);
+            const QnMeter& meter = Wire<QnMeter>("QN8626C-77");
+            Detune();
+            if (in_two_calls) {
+                ASSERT_TRUE(AdjustNew(220, c.amperes, c.wiring));
+                EXPECT_THAT(TakeRegisters(), ElementsAre(kSetPoint));
+            }
+            ASSERT_TRUE(in_two_calls ? Adjust_Revise_New() : Adjust(220, c.amperes, c.wiring));
+            ExpectWithin(0.05, c.phase_volts, c.amperes, 60);
+            EXPECT_EQ(meter.wiring_code, c.final_wiring);
+            EXPECT_EQ(GetAlarmLedState(), 2);
+            EXPECT_EQ(LastError(), "");
+        }
+    }
+}
+
+TEST_F(ClosedLoop, FloatsGoToASourceThatTakesThem) {
+    Configure("System", "EnvelopeDefaultKey", Source::kFirmwareKey);
+    Wire("QK8622B", Source::kEnveloped, 0x0010);
+    Detune();
+    ASSERT_TRUE(Adjust());
+    ExpectWithin(0.01, 220, 5, 60);
+    EXPECT_THAT(TakeRegisters(), ElementsAre(kSetPoint, 0x0156));
+
+    SetForceFloatReviseMode(1);
+    source->refused = {kWriteBack};
+    EXPECT_TRUE(Adjust());
+    EXPECT_THAT(TakeRegisters(), ElementsAre(kSetPoint));
+}
+
+TEST_F(ClosedLoop, SoftwareTablesLearnOnceAndAreUsedAgainAfterAReload) {
+    for (const int wiring : {1, 2, 0}) {
+        for (const bool learnt : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "wiring " << wiring << ", learnt " << learnt);
+            Wire<QnMeter>("QN8626C-77");
+            Detune();
+            SetSoftwareReviseMode(1);
+            ASSERT_TRUE(Adjust(220, 5, wiring));
+            ExpectWithin(0.05, wiring == 2 ? 127.017 : 220, 5, 60);
+            EXPECT_EQ(source->set_point.frequency, 50);
+            EXPECT_EQ(LastWrite(kMaxI), "00 00 00 00");
+
+            std::vector<int> registers{kMaxI, kMaxU, kSetPoint, kMaxI, kMaxU};
+            if (!learnt) registers.insert(registers.begin() + 2, kSetPoint);
+            EXPECT_EQ(TakeRegisters(), registers);
+        }
+    }
+}
+
+TEST_F(ClosedLoop, TablePassesGiveUpOnASourceThatDoesNotFollow) {
+    for (const auto& [in_two_calls, passes] : {std::pair{false, 6}, {true, 3}}) {
+        Wire();
+        source->OnChange([&] { source->set_point.i = {5.1, 5.1, 5.1}; });
+        SetSoftwareReviseMode(1);
+        EXPECT_TRUE(in_two_calls ? AdjustNew() && Adjust_Revise_New() : Adjust());
+        EXPECT_EQ(std::ranges::count(TakeRegisters(), kSetPoint), 1 + passes);
+        EXPECT_EQ(FileText("SoftwareRevise/ReviseOK.ini"), "");
+    }
+}
+
+TEST_F(ClosedLoop, EveryFailureHasItsTextInEachLoop) {
+    const struct {
+        std::function<void()> fault;
+        const char *first_edition, *second_edition, *coil;
+        bool lamp_alarm = false, switched_off = false;
+    } cases[] = {
+        {[] { Com(kMeterCom).drop_requests = 1000; }, "标准表无法通讯", "标准表无法通讯", "标准表无法通讯"},
+        {[&] { Collapse(0); }, "标准表监视数据异常", "", "RC标准表监视数据异常", true},
+        {[&] { Collapse(0x0502); }, "信号源电压电流报警：Ua|Uc|Ib| Alarm", "信号源报警:Ua|Uc|Ib| Alarm",
+         "信号源电压电流报警Ua|Uc|Ib| Alarm", false, true},
+        {[&] { source->noise = 0.2; }, "电压电流输出长时间稳定度不达标", "", "电压电流输出长时间稳定度不达标",
+         true},
+        {[] { Post(2.2, SourceTestStop); }, "中断执行", nullptr, "中断执行"},
+    };
+    for (const auto& c : cases) {
+        const auto expect = [&](const char* error, const std::function<bool()>& output) {
+            SCOPED_TRACE(c.first_edition);
+            Wire();
+            Set_Standard_Meter_SameRange();
+            WithTheSetPoint(c.fault);
+            EXPECT_EQ(output(), error == nullptr);
+            EXPECT_EQ(LastError(), error ? error : "");
+            EXPECT_EQ(IsOff(), c.switched_off);
+            if (c.lamp_alarm) {
+                EXPECT_EQ(GetAlarmLedState(), kLampAlarm);
+            }
+        };
+        expect(c.first_edition, [&] { return Adjust(); });
+        expect(c.second_edition, [&] { return AdjustNew() && Adjust_Revise_New(); });
+        expect(c.coil, [&] { return SetRCoilPara(1, 0, 500, 100, 400) && Adjust(); });
+    }
+}
+
+TEST_F(ClosedLoop, ADeadSourceOrAMissingPortFailsTheOutput) {
+    Wire();
+    Com(kSourceCom).drop_requests = 1000;
+    EXPECT_FALSE(Adjust());
+    EXPECT_EQ(LastError(), "调整源和档位失败");
+    EXPECT_FALSE(Adjust_UI_New(1, 220, 5, 50, 0, 0, 100, 100, "H", "1.0", "", kMissingCom));
+    EXPECT_EQ(LastError(), "调整源和档位失败");
+    EXPECT_FALSE(Adjust_UI(1, 220, 5, 50, 0, 0, 100, 100, "H", "1.0", "", kMissingCom));
+    EXPECT_EQ(LastError(), "打开串口失败");
+}
+
+TEST_F(ClosedLoop, SomeOutputsAreLeftUncorrected) {
+    const struct {
+        std::function<void()> set_up;
+        int wave_type_after;
+        double revise_seconds = 0;
+    } cases[] = {
+        {[] {
+             Set_WaveType(3);
+             Set_NoRevise(1);
+         },
+         3},
+        {[] { Set_VoltPara(1, 1, 1, 1, 50, 1); }, 0},
+        {[] { SetRCoilPara(1, 1, 500, 100, 400); }, 0},
+        {[&] {
+             Set_WaveType(1);
+             source->noise = 0.2;
+         },
+         1, 20},
+    };
+    for (const auto& c : cases) {
+        Wire();
+        c.set_up();
+        EXPECT_TRUE(Adjust());
+        EXPECT_EQ(TakeRegisters().back(), kSetPoint);
+        EXPECT_EQ(GetSignalWaveType(), c.wave_type_after);
+
+        TextBuffer timings;
+        ASSERT_TRUE(AnalyzeAdjustUI(timings));
+        EXPECT_THAT(
+            timings.Text(),
+            MatchesRegex(
+                "AdjustUIPrepareTime=[0-9.]+;GlAdjustPowerPrepareTime=0;GearBeforeTime=[0-9.]+;GearAfterTime="
+                "[0-9.]+;"
+                "SourceOutPutTime=2.[0-9]+;ReviseBeforeStableTime=[0-9.]+;ReviseAfterStableTime=[0-9.]+;"));
+        EXPECT_NEAR(TextToFloat(GetKeyValue("timings:" + timings.Text(), "ReviseBeforeStableTime")),
+                    c.revise_seconds, 0.5);
+    }
+}
+
+TEST_F(ClosedLoop, CoilModeCorrectsTheScaledCurrentOnItsOwnRanges) {
+    const sim::Qk8622b& meter = Wire();
+    source->gain_error = 0.005;
+    SetRCoilPara(1, 0, 500, 100, 400);
+    ASSERT_TRUE(Adjust(220, 25));
+    ExpectWithin(0.01, 0, 5, 60);
+    EXPECT_THAT(TakeRegisters(), ElementsAre(kSetPoint, kCurrentsWriteBack));
+    EXPECT_THAT(meter.ranges.i, Each(5));
+}
+
+TEST_F(ClosedLoop, HarmonicsAreCorrectedAsTheSourceAllows) {
+    constexpr int kTable = 0x0300, kRise = 0x0212, kRevise = 0x0302;
+    const std::vector<int> at_once{kTable,     kSetPoint, kRevise, kRevise,
+                                   kWriteBack, kRevise,   kRevise, kWriteBack};
+    const std::vector<int> raised{kTable, kSetPoint, kWriteBack, kRise, kRevise, kRevise};
+    for (const bool in_two_calls : {false, true}) {
+        for (const int flags : {0, kRaisesHarmonics}) {
+            Wire("QK8622B", Source::kWithFlags, flags).u_harmonics[0][3] = {0, 5};
+            SetHarmValue2019(0, 3, 5, 0);
+            ASSERT_TRUE(in_two_calls ? AdjustNew() && Adjust_Revise_New() : Adjust());
+            EXPECT_EQ(TakeRegisters(), flags == 0 ? at_once : raised);
+            EXPECT_EQ(GetSignalWaveType(), 0);
+        }
+    }
+
+    SetHarmValue2019(0, 3, 5, 0);
+    source->refused = {Source::kAlarmRegister};
+    EXPECT_FALSE(Adjust());
+    EXPECT_EQ(LastError(), "谐波输出后报警失败");
+    source->refused = {};
+    source->registers[Source::kAlarmRegister] = 0x0001;
+    EXPECT_FALSE(Adjust());
+    EXPECT_EQ(LastError(), "谐波输出后信号源报警:Ia| Alarm");
+    EXPECT_TRUE(IsOff());
+}
+
+TEST_F(ClosedLoop, NewerTransformerBenchGetsASecondWriteBack) {
+    Wire();
+    Set_HMC_New(1);
+    ASSERT_TRUE(Adjust());
+    EXPECT_NEAR(source->writes.back().time - source->writes.at(1).time, 5, 0.1);
+    EXPECT_THAT(TakeRegisters(), ElementsAre(kSetPoint, kWriteBack, kWriteBack));
+}
+
+TEST_F(ClosedLoop, PowerReviseIsTrueOnlyWhenItHasCorrected) {
+    Wire<QnMeter>("QN8626C-77");
+    EXPECT_FALSE(Power_Revise());
+    EXPECT_FALSE(Adjust_Revise_New());
+    ASSERT_TRUE(Adjust());
+
+    source->gain_error = 0.005;
+    EXPECT_NEAR(Duration([] { EXPECT_TRUE(Power_Revise()); }), 1.2, 0.2);
+    ExpectWithin(0.01, 220, 5, 60);
+    source->gain_error = 0.02;
+    EXPECT_NEAR(Duration([] { EXPECT_TRUE(Power_Revise()); }), 1.2 + 7, 0.5);
+    ExpectWithin(0.01, 220, 5, 60);
+
+    source->writes.clear();
+    source->gain_error = -0.9;
+    EXPECT_NEAR(Duration([] { EXPECT_FALSE(Power_Revise()); }), 1.2 + 4, 0.5);
+    EXPECT_EQ(GetAlarmLedState(), kLampAlarm);
+    Com(kMeterCom).drop_requests = 1000;
+    EXPECT_FALSE(Power_Revise());
+    EXPECT_THAT(source->writes, IsEmpty());
+}
+
+}  // namespace
+}  // namespace qkcom

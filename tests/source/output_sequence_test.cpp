@@ -1,0 +1,187 @@
+// The standard meter's ranges around an output, and when the output drops to zero for them.
+#include "foundation/serial/port_registry.h"
+#include "stdmeter/meter_state.h"
+#include "stdmeter/model_setup.h"
+#include "tests/sim/instruments/qn_meter.h"
+#include "tests/support/output_test.h"
+
+namespace qkcom {
+namespace {
+
+using sim::QnMeter;
+using Ranges = QnMeter::Ranges;
+using Levels = std::vector<std::pair<double, double>>;
+
+class OutputSequence : public OutputTest {
+protected:
+    QnMeter& WireQn() { return Wire<QnMeter>("QN8626C-77"); }
+
+    // Ua and Ia of the set-points since the last call.
+    Levels TakeLevels() const {
+        Levels levels;
+        for (const sim::RegisterWrite& write : std::exchange(source->writes, {})) {
+            if (write.first != kSetPoint) continue;
+            levels.emplace_back(sim::Number(write.data, 2, 2) / 100.0, sim::Number(write.data, 8, 4) / 1e4);
+        }
+        return levels;
+    }
+
+    // From the next set-point on.
+    void SilenceMeterAfterSetPoint() const {
+        source->OnChange([] { Com(kMeterCom).drop_requests = 1000; });
+    }
+};
+
+// The meter gives 400000 pulses per kWh at 480 V and 100 A, and as many per second in every other range.
+TEST_F(OutputSequence, ConstantFollowsTheRangesUpAndDownWithoutOverload) {
+    std::vector<std::pair<Ranges, Ranges>> points{{{57.7, 0.01}, {60, 0.025}}, {{57.7, 0.1}, {60, 0.1}},
+                                                  {{100, 0.3}, {120, 0.5}},     {{100, 1}, {120, 1}},
+                                                  {{220, 1.5}, {240, 2.5}},     {{220, 10}, {240, 10}},
+                                                  {{220, 20}, {240, 25}},       {{380, 100}, {480, 100}}};
+    points.insert(points.end(), points.rbegin(), points.rend());
+    points.insert(points.end(), {{{380, 0.01}, {480, 0.025}},
+                                 {{57.7, 100}, {60, 100}},
+                                 {{57.7, 0.5}, {60, 0.5}},
+                                 {{57.7, 60}, {60, 100}}});
+
+    const QnMeter& meter = WireQn();
+    source->gain_error = 0.005;
+    source->settling_seconds = 1.5;
+    for (const auto& [load, ranges] : points) {
+        SCOPED_TRACE(testing::Message() << load.u << " V, " << load.i << " A");
+        ASSERT_TRUE(Adjust(load.u, load.i));
+        EXPECT_EQ(meter.PresentRanges(), ranges);
+        EXPECT_DOUBLE_EQ(Meter().StdConst, 400000 * (480 / ranges.u) * (100 / ranges.i));
+        EXPECT_THAT(meter.overloads, IsEmpty());
+    }
+}
+
+TEST_F(OutputSequence, DropsToZeroOnlyForWhatCannotChangeUnderLoad) {
+    WireQn();
+    ASSERT_TRUE(Adjust(220, 5));
+    ASSERT_TRUE(Adjust(230, 10));
+    EXPECT_EQ(TakeLevels(), (Levels{{220, 5}, {230, 10}}));
+
+    ASSERT_TRUE(Adjust(100, 10));
+    EXPECT_EQ(TakeLevels(), (Levels{{0, 0}, {100, 10}}));
+    ASSERT_TRUE(Adjust_UI(1, 100, 10, 60, 0, 0, 100, 100, "H", "1.0", model.c_str(), kSourceCom));
+    EXPECT_EQ(TakeLevels(), (Levels{{0, 0}, {100, 10}}));
+    ASSERT_TRUE(Adjust_VA(1, 100, 8, 60, 0, 0, 100, 100, "H", "1.0", model.c_str(), kSourceCom));
+    EXPECT_EQ(TakeLevels(), (Levels{{0, 10}, {100, 8}}));
+}
+
+TEST_F(OutputSequence, GrowingRangesComeBeforeTheSetPointAndShrinkingOnesAfterIt) {
+    const sim::Qk8622b& meter = Wire();
+    ASSERT_TRUE(Adjust(57.7, 10));
+    const std::size_t earlier = meter.range_changes.size();
+    source->writes.clear();
+    ASSERT_TRUE(
+        Adjust_UI2(1, 220, 5, 50, 0, 0, 100, 100, 25, 100, 50, 100, "H", "1.0", model.c_str(), kSourceCom));
+
+    ASSERT_THAT(meter.range_changes, SizeIs(earlier + 2));
+    const auto &before = meter.range_changes[earlier], &after = meter.range_changes.back();
+    EXPECT_EQ(before.ranges, (sim::Qk8622b::Ranges{{240, 240, 60}, {10, 10, 10}}));
+    EXPECT_EQ(after.ranges, (sim::Qk8622b::Ranges{{240, 240, 60}, {5, 2.5, 5}}));
+    EXPECT_LT(before.time, source->writes.front().time);
+    EXPECT_GT(after.time, source->writes.front().time + 2);
+}
+
+TEST_F(OutputSequence, SameRangeHoldsForOneOutput) {
+    const QnMeter& meter = WireQn();
+    ASSERT_TRUE(Adjust(220, 5));
+    const double constant = Meter().StdConst;
+    Set_Standard_Meter_SameRange();
+    ASSERT_TRUE(Adjust(220, 1));
+    EXPECT_EQ(meter.PresentRanges(), (Ranges{240, 5}));
+    EXPECT_EQ(Meter().StdConst, constant);
+    ASSERT_TRUE(Adjust(220, 1));
+    EXPECT_EQ(meter.PresentRanges(), (Ranges{240, 1}));
+}
+
+TEST_F(OutputSequence, NextOutputDoesNotTrustASettingThatFailedOrWasCutShort) {
+    QnMeter& meter = WireQn();
+    ASSERT_TRUE(Adjust(220, 5));
+    Com(kMeterCom).drop_requests = 1000;
+    EXPECT_FALSE(AdjustNew(220, 10));
+    EXPECT_EQ(LastError(), "信号源预置数据异常:setSTDMeterBeforeResult failed");
+    EXPECT_EQ(source->set_point.i[0], 5);
+    Com(kMeterCom).drop_requests = 0;
+    ASSERT_TRUE(Adjust(220, 10));
+    EXPECT_EQ(meter.PresentRanges(), (Ranges{240, 10}));
+    EXPECT_THAT(meter.overloads, IsEmpty());
+
+    // The voltage range has grown when the stop comes, and the current range is yet to shrink.
+    const sim::Qk8622b& other = Wire();
+    ASSERT_TRUE(Adjust(57.7, 10));
+    Post(2, SourceTestStop);
+    EXPECT_FALSE(Adjust(220, 1));
+    ASSERT_EQ(other.ranges.u[0], 240);
+    ASSERT_TRUE(Adjust(57.7, 10));
+    EXPECT_EQ(other.ranges.u[0], 60);
+}
+
+TEST_F(OutputSequence, WiringModeComesBackAfterAChangeOfRange) {
+    const QnMeter& meter = WireQn();
+    for (const auto& [wiring, amperes, code] :
+         {std::tuple{1, 10, '0'}, {5, 5, '1'}, {1, 5, '0'}, {2, 2, '3'}, {1, 2, '0'}}) {
+        ASSERT_TRUE(Adjust(wiring == 2 ? 380 : 220, amperes, wiring));
+        EXPECT_EQ(meter.wiring_code, code) << wiring;
+    }
+}
+
+TEST_F(OutputSequence, RangeCheckAsksTheMeter) {
+    Configure("Delay", "IFCheckGear", "1");
+    QnMeter& meter = WireQn();
+    ASSERT_TRUE(Adjust(220, 120));
+
+    // It acknowledges, and stays where it is.
+    int deaf_for = 1;
+    Com(kMeterCom).AnswerWith([&](const sim::Bytes& request) {
+        if (request.starts_with("IB") && deaf_for-- > 0) meter.current_code = 0;
+        return sim::Bytes{};
+    });
+    ASSERT_TRUE(Adjust(220, 50));
+    EXPECT_EQ(meter.PresentRanges(), (Ranges{240, 50}));
+
+    deaf_for = 1000;
+    EXPECT_FALSE(AdjustNew(220, 25));
+    EXPECT_EQ(LastError(), "检查设置失败");
+}
+
+TEST_F(OutputSequence, SecondEditionKeepsTheSequencesOwnText) {
+    const std::pair<std::function<void()>, const char*> cases[] = {
+        {[&] { source->refused = {kSetPoint}; }, "信号源输出失败"},
+        {[&] { SilenceMeterAfterSetPoint(); }, "档位设置失败"},
+        {[&] { Post(2.8, SourceTestStop); }, "实验停止"},
+        {[&] { Post(0, SourceTestStop); }, "信号源预置数据异常:test stop"},
+        {[&] {
+             Set_VoltPara(1, 1, 1, 1, 50, 1);
+             source->refused = {0x0122};
+         },
+         "信号源输出失败"},
+    };
+    for (const auto& [fault, error] : cases) {
+        WireQn();
+        ASSERT_TRUE(Adjust(220, 10));
+        fault();
+        EXPECT_FALSE(AdjustNew(220, 5, 5));
+        EXPECT_EQ(LastError(), error);
+    }
+    EXPECT_EQ(source->set_point.i[0], 10);
+}
+
+TEST_F(OutputSequence, SecondMeterGetsItsRangesToo) {
+    WireQn();
+    const QnMeter& second = Com(6).Add<QnMeter>(*source);
+    ASSERT_TRUE(Adjust(220, 5));
+    Ports().StdMeterIndex = 1;
+    EXPECT_FALSE(Adjust(220, 5));
+    EXPECT_EQ(LastError(), "副标准表参数未初始化");
+
+    ASSERT_TRUE(StdMeter_InitPort(Ports().StdMeterPort[1], "QN8626C-77", 6));
+    ASSERT_TRUE(Adjust(220, 5));
+    EXPECT_EQ(second.PresentRanges(), (Ranges{240, 5}));
+}
+
+}  // namespace
+}  // namespace qkcom
