@@ -152,6 +152,10 @@ bool Source_PowerOff() {
     return off;
 }
 
+void ShowOutputOn(const SourceCall& call) {
+    if (!call.SwitchedOff()) SetRunState(Lamp::OutputOn);
+}
+
 bool Source_MiniAdjust(const SourceCall& call, ByteView adjustment) {
     return call.Write(kMiniAdjustRegister, adjustment);
 }

@@ -35,6 +35,9 @@ bool SwitchOutputOff();
 // SwitchOutputOff, as the library's own answer to an alarm.
 bool Source_PowerOff();
 
+// Lights the lamp for an output that stands, unless it has been switched off meanwhile.
+void ShowOutputOn(const SourceCall& call);
+
 // Four bytes.
 bool Source_MiniAdjust(const SourceCall& call, ByteView adjustment);
 

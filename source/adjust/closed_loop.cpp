@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "foundation/files/debug_log.h"
-#include "foundation/links/bus/run_state.h"
 #include "foundation/state/config.h"
 #include "foundation/state/options.h"
 #include "foundation/state/output_state.h"
@@ -47,7 +46,7 @@ public:
             DebugLog("SoftReviseActive", Cat(known));
             if (known) return TouchUpKnownPoint();
         }
-        if (EndsUncorrected()) {
+        if (EndIfUncorrectable(call_)) {
             Timings().ReviseAfterStableTime = since_output_.Seconds();
             return End(true);
         }
@@ -220,12 +219,12 @@ bool CorrectOutput(const SourceCall& call, const Stopwatch& since_start) {
     return Correction{call, since_start}.Run();
 }
 
-bool EndsUncorrected() {
+bool EndIfUncorrectable(const SourceCall& call) {
     const bool no_meter = Meter().StdMeterModel.empty();
     if (!no_meter && WaveType() != kDipWave) return false;
     if (no_meter) Delay(2.0);
     Output().OutputParams.WaveType = kSineWave;
-    SetRunState(Lamp::OutputOn);
+    ShowOutputOn(call);
     return true;
 }
 

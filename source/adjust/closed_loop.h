@@ -9,7 +9,8 @@ namespace qkcom {
 // from the start of the host's call. A failure leaves its text in LastError.
 bool CorrectOutput(const SourceCall& call, const Stopwatch& since_start);
 
-// A dip is over before it could be corrected, and without a meter nothing can be. If so, ends the output.
-bool EndsUncorrected();
+// A dip is over before it could be corrected, and without a meter nothing can be. Ends such an output;
+// false for any other.
+bool EndIfUncorrectable(const SourceCall& call);
 
 }  // namespace qkcom

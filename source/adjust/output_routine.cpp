@@ -136,7 +136,7 @@ bool Adjust_UI_Enhance_New(const AdjustRequest& request) {
     ConfirmZeroCurrent(call, result);
     LogElapsed("AdjustPowerEndTime", since_start, "0.0000");
     if (!SequenceSucceeded(result)) return false;
-    EndsUncorrected();
+    EndIfUncorrectable(call);
     LogElapsed("adjust_ui_enhance_New_EndTime", since_start);
     return true;
 }

@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "foundation/files/debug_log.h"
-#include "foundation/links/bus/run_state.h"
 #include "foundation/state/output_state.h"
 #include "source/adjust/revise_steps.h"
 #include "source/adjust/settling.h"
@@ -154,7 +153,7 @@ bool CorrectOnce() {
     }
     bool corrected = false;
     if (settling == Settling::Stable) {
-        SetRunState(Lamp::OutputOn);
+        ShowOutputOn(call);
         SpareAnglesOf(wave_type);
         corrected = Source_ReviseBack(call, Meter().MeasuredData);
     }

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "foundation/files/debug_log.h"
-#include "foundation/links/bus/run_state.h"
 #include "foundation/state/config.h"
 #include "foundation/state/output_state.h"
 #include "source/correction/deviation.h"
 #include "source/correction/reading_text.h"
+#include "source/registers.h"
 #include "source/sequence/sequence_steps.h"
 #include "source/waves/wave_types.h"
 #include "stdmeter/meter_state.h"
@@ -124,7 +124,7 @@ private:
         const double seconds = waited_.Seconds();
         if (level == StableLevel::Stable || (level == StableLevel::Settled && seconds > kPatience)) {
             if (LogsLevel(2)) LogReadings();
-            SetRunState(Lamp::OutputOn);
+            ShowOutputOn(call_);
             return Settling::Stable;
         }
         if (seconds > (WaveType() != kSineWave ? 20 : 15)) return Settling::NeverStable;

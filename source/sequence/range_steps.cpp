@@ -58,11 +58,6 @@ void NoteWiring(TGearInfo& gear, int wiring) {
     if (gear.LastPhaseType != wiring) gear.LastPhaseType = kUnknownGear;
 }
 
-void RecordDestination(TGearInfo& gear) {
-    gear.Last = gear.Dest;
-    gear.LastPhaseType = gear.PhaseType;
-}
-
 bool UntilGearIsRight(int slot, Stage stage) {
     if (!Config().IFCheckGear) return true;
     TSerialPort* meter = Ports().StdMeterPort[slot];

@@ -41,9 +41,6 @@ bool SetRanges(TSerialPort& meter, Gears ranges, int wiring, bool per_phase, con
 // setting.
 void NoteWiring(TGearInfo& gear, int wiring);
 
-// After a setting that succeeded: notes that the meter is in its destination ranges and wiring mode.
-void RecordDestination(TGearInfo& gear);
-
 // With IFCheckGear, asks the meter in `slot` and repeats the setting until it is in the ranges of that stage.
 bool UntilGearIsRight(int slot, Stage stage);
 

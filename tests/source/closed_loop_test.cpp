@@ -157,6 +157,15 @@ TEST_F(ClosedLoop, ADeadSourceOrAMissingPortFailsTheOutput) {
     EXPECT_EQ(LastError(), "打开串口失败");
 }
 
+TEST_F(ClosedLoop, AMeterThatDoesNotReturnToThreeWireFailsTheOutput) {
+    Wire();
+    source->OnChange([&] {
+        if (source->writes.back().first == kWriteBack) Com(kMeterCom).unplugged = true;
+    });
+    EXPECT_FALSE(Adjust(100, 5, 2));
+    EXPECT_EQ(LastError(), "恢复三相三线量程失败");
+}
+
 TEST_F(ClosedLoop, SomeOutputsAreLeftUncorrected) {
     const struct {
         std::function<void()> set_up;

@@ -35,9 +35,9 @@ protected:
 // The meter gives 400000 pulses per kWh at 480 V and 100 A, and as many per second in every other range.
 TEST_F(OutputSequence, ConstantFollowsTheRangesUpAndDownWithoutOverload) {
     std::vector<std::pair<Ranges, Ranges>> points{{{57.7, 0.01}, {60, 0.025}}, {{57.7, 0.1}, {60, 0.1}},
-                                                  {{100, 0.3}, {120, 0.5}},     {{100, 1}, {120, 1}},
-                                                  {{220, 1.5}, {240, 2.5}},     {{220, 10}, {240, 10}},
-                                                  {{220, 20}, {240, 25}},       {{380, 100}, {480, 100}}};
+                                                  {{100, 0.3}, {120, 0.5}},    {{100, 1}, {120, 1}},
+                                                  {{220, 1.5}, {240, 2.5}},    {{220, 10}, {240, 10}},
+                                                  {{220, 20}, {240, 25}},      {{380, 100}, {480, 100}}};
     points.insert(points.end(), points.rbegin(), points.rend());
     points.insert(points.end(), {{{380, 0.01}, {480, 0.025}},
                                  {{57.7, 100}, {60, 100}},
@@ -52,7 +52,7 @@ TEST_F(OutputSequence, ConstantFollowsTheRangesUpAndDownWithoutOverload) {
         ASSERT_TRUE(Adjust(load.u, load.i));
         EXPECT_EQ(meter.PresentRanges(), ranges);
         EXPECT_DOUBLE_EQ(Meter().StdConst, 400000 * (480 / ranges.u) * (100 / ranges.i));
-        EXPECT_THAT(meter.overloads, IsEmpty());
+        ASSERT_THAT(meter.overloads, IsEmpty());
     }
 }
 
@@ -68,6 +68,8 @@ TEST_F(OutputSequence, DropsToZeroOnlyForWhatCannotChangeUnderLoad) {
     EXPECT_EQ(TakeLevels(), (Levels{{0, 0}, {100, 10}}));
     ASSERT_TRUE(Adjust_VA(1, 100, 8, 60, 0, 0, 100, 100, "H", "1.0", model.c_str(), kSourceCom));
     EXPECT_EQ(TakeLevels(), (Levels{{0, 10}, {100, 8}}));
+    ASSERT_TRUE(Adjust_UI(1, 100, 20, 60, 0, 0, 100, 100, "H", "1.0", model.c_str(), kSourceCom));
+    EXPECT_EQ(TakeLevels(), (Levels{{100, 0}, {100, 20}}));  // another current terminal
 }
 
 TEST_F(OutputSequence, GrowingRangesComeBeforeTheSetPointAndShrinkingOnesAfterIt) {
@@ -152,7 +154,7 @@ TEST_F(OutputSequence, SecondEditionKeepsTheSequencesOwnText) {
     const std::pair<std::function<void()>, const char*> cases[] = {
         {[&] { source->refused = {kSetPoint}; }, "信号源输出失败"},
         {[&] { SilenceMeterAfterSetPoint(); }, "档位设置失败"},
-        {[&] { Post(2.8, SourceTestStop); }, "实验停止"},
+        {[&] { source->OnChange([] { Post(2.1, SourceTestStop); }); }, "实验停止"},
         {[&] { Post(0, SourceTestStop); }, "信号源预置数据异常:test stop"},
         {[&] {
              Set_VoltPara(1, 1, 1, 1, 50, 1);

@@ -42,6 +42,20 @@ protected:
             {"coil", [] { SetRCoilPara(1, 1, 500, 100, 400); }, adjust},
             {"dip", [] { Set_VoltPara(1, 1, 1, 1, 50, 1); }, adjust},
             {"harmonics", [] { SetHarmValue2019(0, 3, 5, 0); }, adjust, kRaisesHarmonics},
+            {"synthesised wave", [] { SetHarmValue("U", 3, 5, 0); }, [this] { AdjustNew(); }},
+            {"dynamic load", [] { SetDynamicLoad(10, 300); }, adjust, kRaisesHarmonics},
+            {"change to a dynamic load", live, [] { setDynamicLoadAfterSourceRise(10, 300); }},
+            {"change to harmonics",
+             [=] {
+                 live();
+                 SetHarmValue2019(0, 3, 5, 0);
+             },
+             [this] { HarmOutput(model.c_str(), kSourceCom); }, kRaisesHarmonics},
+            {"inside", [] {},
+             [] {
+                 AdjustSourceInsideWithStdMeter(1, 0, 50, 9, 9, 9, 1, 1, 1, 0, 0, 0, 120, 240, 1, 0,
+                                                kSourceCom);
+             }},
             {"pause", live, [] { Power_Pause(kSourceCom); }},
         };
     }
@@ -68,7 +82,8 @@ protected:
         SetUpBench(scenario, acknowledgements);
         const double start = sim::Seconds();
         scenario.call();
-        std::set<double> frames{0, sim::Seconds() - start}, moments{0};
+        const double end = sim::Seconds() - start;
+        std::set<double> frames{0, end}, moments{0};
         for (const int port : {kSourceCom, kMeterCom, kBusCom}) {
             for (const sim::Transmission& write : Com(port).writes) {
                 if (write.time < start) continue;
@@ -79,6 +94,7 @@ protected:
         for (auto frame = std::next(frames.begin()); frame != frames.end(); ++frame) {
             if (*frame - *std::prev(frame) > 2 * kReplyDelay) moments.insert(*frame - kReplyDelay);
         }
+        moments.erase(end);
         return moments;
     }
 
