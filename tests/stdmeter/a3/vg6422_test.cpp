@@ -66,6 +66,16 @@ TEST_F(Vg6422Family, Qk8672ListsInFrameOrderAndStoresItsSecondVoltages) {
     EXPECT_EQ(Meter().MeasuredData.AngUb, 240);
 }
 
+TEST_F(Vg6422Family, Qk8672ListsInTheOrderOfAVx6422OnRequest) {
+    ListOf(StdMeter_Read, "QK8672", everything);
+    line.Script({everything});
+    TextBuffer list{"VX6422"};
+    EXPECT_TRUE(StdMeter_Read(list, "QK8672", kSourceCom));
+    EXPECT_EQ(list.Text(),
+              "220.1000,1.100000,220.2000,0.012345,220.3000,5.300000,0.054321,0,49.980,906.000,307.1235,"
+              "204.750,0.510,0.520,-0.530,101.500,102.500,103.500,0,0,0,0");
+}
+
 TEST_F(Vg6422Family, SilenceAndATruncatedReplyAreTriedThreeTimesAndStoreNothing) {
     for (const char* model : {"VG6422", "QK8672"}) {
         EXPECT_EQ(ListOf(StdMeter_Read_Real, model, f6 + f5.substr(0, 20)), "");
