@@ -22,13 +22,13 @@ protected:
     }
 
     static void ExpectAccuracyWait(bool result, double seconds) {
-        bool near = !result;
+        bool reached = !result;
         const auto wait = [&] {
-            near =
+            reached =
                 WaitForSourceStable("QK8622B", HandleOf(Ports().StdMeterPort[0]), Output().OutputParams, 3);
         };
         EXPECT_NEAR(Duration(wait), seconds, 0.25);
-        EXPECT_EQ(near, result);
+        EXPECT_EQ(reached, result);
     }
 };
 

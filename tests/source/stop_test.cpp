@@ -1,6 +1,7 @@
 // Power_Off and Power_Pause from the host's message handler, in every wait of the calls that they interrupt.
 #include <set>
 
+#include "tests/sim/instruments/qn_meter.h"
 #include "tests/support/output_test.h"
 
 namespace qkcom {
@@ -23,6 +24,10 @@ protected:
     std::vector<Scenario> Scenarios() {
         const auto live = [this] { AdjustNew(57.7, 10); };
         const auto adjust = [this] { Adjust(); };
+        const auto add_qn_meter = [this] { Com(kSourceCom).Add<sim::QnMeter>(*source); };
+        const auto by_port_name = [] {
+            OutPutData_gSub(1, 0, "COM3", 5, 0, 0, 220, 5, 50, "IABC", 100, "1.0", 0, 0, 0, 0);
+        };
         constexpr int kRaisesHarmonics = 0x0100;
         return {
             {"first output", [] {}, adjust},
@@ -56,6 +61,14 @@ protected:
                  AdjustSourceInsideWithStdMeter(1, 0, 50, 9, 9, 9, 1, 1, 1, 0, 0, 0, 120, 240, 1, 0,
                                                 kSourceCom);
              }},
+            {"dip sequence", live, [] { VFall_Start(1, 1, 1, 1, 50, 1, 0, 0, kSourceCom); }},
+            {"output by port name", add_qn_meter, by_port_name},
+            {"pause by port name",
+             [=] {
+                 add_qn_meter();
+                 by_port_name();
+             },
+             [] { Source_Pause_gSub("COM3"); }},
             {"pause", live, [] { Power_Pause(kSourceCom); }},
         };
     }
@@ -135,6 +148,13 @@ TEST_F(Stop, PowerOffIsFinalInEveryWait) {
 TEST_F(Stop, PowerOffIsFinalWhenAcknowledgementsGetLost) {
     for (const Scenario& scenario : Scenarios())
         Sweep(scenario, Acknowledgements::GetLost, [&] { PowerOff(); });
+}
+
+TEST_F(Stop, SourceClearIsAsFinalAsPowerOff) {
+    Sweep(Scenarios().front(), Acknowledgements::GetLost, [&] {
+        EXPECT_EQ(SourceClear_Fun("COM3"), -1);
+        EXPECT_TRUE(IsOff());
+    });
 }
 
 TEST_F(Stop, AnotherOutputDoesNotReviveTheInterruptedOne) {
