@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kIdlePollMs = 20;
 constexpr int kEndOfBurstMs = 1;
+constexpr double kBitsPerByte = 10;  // with start and stop bit
 
 void Require(bool done, const char* what) {
     if (!done) throw std::system_error(errno, std::generic_category(), what);
@@ -63,14 +64,15 @@ PseudoTerminal::~PseudoTerminal() {
     close(device_end_);
 }
 
-Bytes PseudoTerminal::ReadBurst() const {
-    Bytes burst;
+Burst PseudoTerminal::ReadBurst() const {
+    Burst burst;
     pollfd input{.fd = device_end_, .events = POLLIN, .revents = 0};
-    while (poll(&input, 1, burst.empty() ? kIdlePollMs : kEndOfBurstMs) > 0) {
+    while (poll(&input, 1, burst.bytes.empty() ? kIdlePollMs : kEndOfBurstMs) > 0) {
+        if (burst.bytes.empty()) burst.start = std::chrono::steady_clock::now();
         std::array<char, 4096> block{};
         const ssize_t count = read(device_end_, block.data(), block.size());
         if (count <= 0) break;
-        burst.append(block.data(), static_cast<std::size_t>(count));
+        burst.bytes.append(block.data(), static_cast<std::size_t>(count));
     }
     return burst;
 }
@@ -79,12 +81,25 @@ void PseudoTerminal::Write(const Bytes& bytes) const {
     Require(write(device_end_, bytes.data(), bytes.size()) == std::ssize(bytes), "write");
 }
 
-ServedLine::ServedLine(const std::filesystem::path& link, std::vector<Instrument*> instruments)
-    : terminal_(link), server_([this, listeners = std::move(instruments)](const std::stop_token& stop) {
-          while (!stop.stop_requested()) {
-              const Bytes request = terminal_.ReadBurst();
-              if (!request.empty()) terminal_.Write(AnswerOf(listeners, request));
-          }
+ServedLine::ServedLine(const std::filesystem::path& link, std::vector<Instrument*> instruments,
+                       std::optional<int> paced_baud)
+    : terminal_(link),
+      instruments_(std::move(instruments)),
+      byte_time_(paced_baud ? kBitsPerByte / *paced_baud : 0),
+      server_([this](const std::stop_token& stop) {
+          while (!stop.stop_requested()) Serve(terminal_.ReadBurst());
       }) {}
+
+void ServedLine::Serve(const Burst& request) {
+    if (request.bytes.empty()) return;
+    const Bytes reply = AnswerOf(instruments_, request.bytes);
+    bytes_carried_ += request.bytes.size() + reply.size();
+    if (byte_time_.count() == 0) return terminal_.Write(reply);
+
+    for (std::size_t on_the_wire = request.bytes.size(); const char byte : reply) {
+        std::this_thread::sleep_until(request.start + ++on_the_wire * byte_time_);
+        terminal_.Write({byte});
+    }
+}
 
 }  // namespace sim

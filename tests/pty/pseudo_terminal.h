@@ -1,8 +1,11 @@
 // Serial lines made of pseudo-terminals, for the library as it is shipped.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -22,6 +25,11 @@ private:
     std::filesystem::path path_;
 };
 
+struct Burst {
+    Bytes bytes;
+    std::chrono::steady_clock::time_point start;  // when the first of them came
+};
+
 class PseudoTerminal {
 public:
     explicit PseudoTerminal(const std::filesystem::path& link);
@@ -32,7 +40,7 @@ public:
     int DeviceEnd() const { return device_end_; }
 
     // What comes in one go; empty when nothing came for a moment.
-    Bytes ReadBurst() const;
+    Burst ReadBurst() const;
     void Write(const Bytes& bytes) const;
 
 private:
@@ -45,10 +53,21 @@ private:
 // look at another.
 class ServedLine {
 public:
-    ServedLine(const std::filesystem::path& link, std::vector<Instrument*> instruments);
+    // A pseudo-terminal delivers at once, whatever its speed. Given `paced_baud`, each byte of a reply comes
+    // when it would on a wire of that speed, counted from the request's first byte.
+    ServedLine(const std::filesystem::path& link, std::vector<Instrument*> instruments,
+               std::optional<int> paced_baud = {});
+
+    // How long all requests and replies so far took on the wire; 0 unless the line is paced.
+    double WireSeconds() const { return byte_time_.count() * bytes_carried_; }
 
 private:
+    void Serve(const Burst& request);
+
     PseudoTerminal terminal_;
+    std::vector<Instrument*> instruments_;
+    std::chrono::duration<double> byte_time_;
+    std::atomic<std::size_t> bytes_carried_ = 0;
     std::jthread server_;
 };
 
