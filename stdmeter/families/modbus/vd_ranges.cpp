@@ -71,7 +71,7 @@ CurrentSetting ChooseCurrentRange(double amperes) {
             TextToInt(CodeFor(kGainCodes, RoundEven(1000 * amperes / range.Amperes)))};
 }
 
-std::string_view Vd3622WiringLetters(int wiring) {
+std::string Vd3622WiringLetters(int wiring) {
     switch (wiring) {
         case 2: return "P3";
         case 3:
