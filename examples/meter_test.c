@@ -10,7 +10,7 @@
 #include <stdlib.h>
 #include <windows.h>
 
-enum { kFourWire = 1, kMeterConstant = 1200, kPulses = 2, kMeasureSeconds = 4 };
+enum { kFourWire = 1, kMeterConstant = 1200, kPulses = 3, kMeasureSeconds = 4 };
 
 static char text[8192];
 static char* buffer = text;
