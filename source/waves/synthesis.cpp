@@ -13,7 +13,7 @@
 namespace qkcom {
 namespace {
 
-// With more digits, some samples would differ by one from the tables that benches were calibrated with.
+// The sample tables are defined with this value: more digits would change some samples by one.
 constexpr double kPi = 3.1415926;
 
 constexpr int kGridPoints = 36000;
