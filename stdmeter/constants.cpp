@@ -157,11 +157,12 @@ double Vx6422(double volts, double amperes) {
     return Lookup(kTable, CentiAmps(amperes)) / Lookup(kByVolts, volts);
 }
 
-// The VD meters have three gains within each current range. `at_least_gain` is the constant of the 1 A range.
-double Vd6222ByCurrent(double amperes, double at_least_gain) {
+// The VD meters have three gains within each current range. `base` is the constant at 1 A and the lowest
+// gain.
+double Vd6222ByCurrent(double amperes, double base) {
     constexpr Step kGains[] = {{250, 4}, {500, 2}, {kAbove, 1}};
     const double range = Options().CTRate = VD6222_CurrentRange(amperes);
-    return at_least_gain * Lookup(kGains, RoundEven(amperes / range * 1000)) / range;
+    return base * Lookup(kGains, RoundEven(amperes / range * 1000)) / range;
 }
 
 double Vd6222B(double volts, double amperes) {

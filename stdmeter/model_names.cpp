@@ -40,11 +40,12 @@ constexpr Alias kAliases[] = {
     {"VD-6222D7", "VD-6222D"},    {"VD-6222D9", "VD-6222D"},
     {"QK3622", "VD-3622"},        {"QK-3622", "VD-3622"},
 
-    {"QK-8672", "QK8672"},        {"QK-8244", "QK8244"},        {kNoMeter, ""},
+    {"QK-8672", "QK8672"},        {"QK-8244", "QK8244"},
 };
 // clang-format on
 
 std::string CanonicalName(std::string_view text) {
+    if (NamesNoMeter(text)) return "";
     const SourceLinkState& source = SourceLink();
     const auto* alias = std::ranges::find(kAliases, text, &Alias::spelling);
     if (alias != std::end(kAliases)) text = alias->name;

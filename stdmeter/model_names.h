@@ -9,9 +9,6 @@
 
 namespace qkcom {
 
-// What host programs show in their list of models for "none".
-inline constexpr char kNoMeter[] = "[无]";
-
 // The meter built into the source.
 inline constexpr char kSourceMeter[] = "QKSOURCE1.0";
 
@@ -20,6 +17,10 @@ inline constexpr double kHighCurrentBench = 150;
 
 // The Vd6222Variant of a VD-6222D9.
 inline constexpr int kVd6222D9 = 4;
+
+// "[无]" is what host programs show for "none" in their list of models. It comes in UTF-8, or in the ANSI
+// code page of a Chinese Windows.
+inline bool NamesNoMeter(std::string_view text) { return IsOneOf(text, "", "[无]", "[\xCE\xDE]"); }
 
 // These two are recognised anywhere in an upper-case text.
 inline bool NamesRd31(std::string_view text) { return ContainsAny(text, {"RD31", "RD-31"}); }

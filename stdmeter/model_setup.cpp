@@ -144,7 +144,7 @@ void AdoptMainModel(const ModelSpelling& model) {
 std::string MainMeterName(const std::string& field) {
     if (NamesRd31(field)) return "RD-31";
     if (NamesRx30(field)) return "RX-30";
-    return field == kNoMeter ? "" : field;
+    return NamesNoMeter(field) ? "" : field;
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ void ApplyTransformerRatios(Power_Data& reading) {
 }
 
 std::string CallReader(const ReadRequest& request) {
-    if (IsOneOf(request.model, "", kNoMeter)) return kRecvBad;
+    if (NamesNoMeter(request.model)) return kRecvBad;
     const std::string reply =
         DriverFor(request.model, request.ForLibrary() ? kMainRoute : kRecordRead).read(request);
     return IsRecvBad(reply) ? kRecvBad : reply;

@@ -2,9 +2,10 @@
  *
  * Models    `model` names the meter, in either case and in any of its usual spellings:
  *           "QK8622", "qk-8622h", "QK8422A_120", "VD-6222D7", "RD31". An unknown name is taken for a
- *           QN8626; an empty text or "[无]" (UTF-8) is no meter. "QK8622,5,6" also says that the meter is on
- *           COM5 and the error-unit bus on COM6. A meter that was never given a port shares the source's.
- *           Some models bring their own line settings, which stay in force for later models without any.
+ *           QN8626; an empty text or "[无]" (UTF-8 or GBK) is no meter. "QK8622,5,6" also says that the meter
+ *           is on COM5 and the error-unit bus on COM6. A meter that was never given a port shares the
+ *           source's. Some models bring their own line settings, which stay in force for later models without
+ *           any.
  * Lists     A reading is a list of numbers separated by commas. That of a three-phase QN meter or a QK8622B:
  *              1-3   Ua, Ub, Uc (V)                 19-21  total P, Q, S
  *              4-6   Ia, Ib, Ic (A)                 22     frequency (Hz)

@@ -108,7 +108,17 @@ TEST_F(Reading, ASilentMeterGivesTheLastGoodListExceptToTheRealRead) {
     EXPECT_NEAR(Duration([] { EXPECT_EQ(Read("QK8622"), kList); }), 3 * 3.0 + 2 * 0.5, 0.02);
     EXPECT_THAT(line.TakeSentText(), ElementsAre("DT0\r", "DT0\r", "DT0\r"));
     EXPECT_EQ(Call(StdMeter_Read_Real, "QK8622", kSourceCom, "anything"), "false:");
-    EXPECT_EQ(Read("[无]"), kList);
+}
+
+TEST_F(Reading, NoMeterIsNotAskedInEitherEncodingOfItsName) {
+    own_line.Add<QnMeter>(source);
+    for (const char* none : {"", "[无]", "[\xCE\xDE]"}) {
+        EXPECT_EQ(Read(none), "");
+        EXPECT_EQ(Meter().StdMeterModel, "");
+        EXPECT_EQ(Call(StdMeter_Read_Independent, none, kMeterCom), "");
+    }
+    EXPECT_THAT(line.TakeSent(), IsEmpty());
+    EXPECT_THAT(own_line.TakeSent(), IsEmpty());
 }
 
 TEST_F(Reading, AGarbledReplyChangesNeitherTheListNorTheRecord) {
