@@ -119,6 +119,7 @@ std::string FormatFloatIfLonger(std::string_view mask, double value) {
 }
 
 double RoundEven(double value) { return std::nearbyint(value); }
+double WholePart(double value) { return std::trunc(TextToFloatDef(FloatToText(value), value)); }
 std::int64_t Round(double value) { return WholeToInteger(RoundEven(value)); }
 std::int64_t Trunc(double value) { return WholeToInteger(std::trunc(value)); }
 

@@ -45,6 +45,10 @@ std::string FormatFloatIfLonger(std::string_view mask, double value);
 // The nearest whole number, halves to the even one. For comparisons: it takes any value.
 double RoundEven(double value);
 
+// The whole part of the value's 15-digit decimal form, for a scaled decimal number: 0.57 * 10000 is 5700,
+// although the product of the doubles lies just below that. It takes any value.
+double WholePart(double value);
+
 // RoundEven and the cut towards zero, as integers. They throw when the result does not fit.
 std::int64_t Round(double value);
 std::int64_t Trunc(double value);

@@ -16,6 +16,10 @@ constexpr double kValueScale = 10000;
 int RegisterNumber(std::string_view hex) { return Narrow<std::uint16_t>(HexToInt(hex)); }
 int LowWord(std::int64_t value) { return static_cast<std::uint16_t>(value); }
 
+std::int64_t ScaledValue(std::string_view text, double scale) {
+    return Trunc(WholePart(TextToFloat(text) * scale));
+}
+
 // "5C" names a scaled value in two registers, "5C,1" a plain one in a single register.
 struct RegisterSpec {
     explicit RegisterSpec(std::string_view text)
@@ -45,7 +49,7 @@ qk_bool Set_VD6222_Register(const char* register_no, const char* value, uint8_t 
     return Guarded([&] {
         const std::string register_text = Text(register_no), value_text = Text(value);
         return OpenSourcePort(port) && WriteVdRegister(SourceHandle(), RegisterNumber(register_text),
-                                                       LowWord(Trunc(TextToFloat(value_text) * kValueScale)));
+                                                       LowWord(ScaledValue(value_text, kValueScale)));
     });
 }
 
@@ -54,7 +58,7 @@ qk_bool Set_VD6222_Register_More(const char* spec, const char* value, uint8_t po
         const std::string spec_text = Text(spec), value_text = Text(value);
         if (!OpenSourcePort(port)) return false;
         const auto [first, count] = RegisterSpec{spec_text};
-        const std::int64_t number = Trunc(TextToFloat(value_text) * (count == 2 ? kValueScale : 1));
+        const std::int64_t number = ScaledValue(value_text, count == 2 ? kValueScale : 1);
         return MWriteMultiRetry(SourceHandle(), kMeterSlave, first, RegisterBytes(number, count), {3, 0.2});
     });
 }

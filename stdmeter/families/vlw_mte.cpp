@@ -1,6 +1,7 @@
 #include "stdmeter/families/vlw_mte.h"
 
-#include <cmath>
+#include <algorithm>
+#include <optional>
 
 #include "foundation/serial/wait.h"
 #include "foundation/text/text.h"
@@ -96,14 +97,14 @@ std::string_view MTE_WiringCode(int wiring) {
 }
 
 std::string MTE_CurrRangeCode(std::string_view model, double amperes) {
-    const double units = std::trunc(amperes * kCurrentUnitsPerAmpere);
+    const double units = WholePart(amperes * kCurrentUnitsPerAmpere);
     if (model == kVlw) return CodeFor(kVlwCurrentCodes, units);
     return model == kK2006 ? CodeFor(kK2006CurrentCodes, units) : CodeFor(kK2008CurrentCodes, units);
 }
 
 std::string_view CurrentInputItem(std::string_view model, double amperes) {
     if (model != kVlw) return "";
-    return std::trunc(amperes * 1000) <= 12000 ? "DB1;" : "DB0;";
+    return WholePart(amperes * 1000) <= 12000 ? "DB1;" : "DB0;";
 }
 
 std::string ForEachPhase(char quantity, std::string_view code) {

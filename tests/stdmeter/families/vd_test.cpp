@@ -143,6 +143,11 @@ TEST_F(VdMeter, RegisterWrites) {
     EXPECT_TRUE(SetVD6222Phase(0x10001, kSourceCom));
     EXPECT_THAT(meter.TakeWrites(), ElementsAre("040C: 11 70", "040C: FF FF", "0010: 00 01 11 70",
                                                 "0010: FF FF D8 F0", "0010: FF FF", "0400: 00 01"));
+
+    // As doubles, 0.57 times 10000 is just short of 5700.
+    EXPECT_TRUE(Set_VD6222_Register("10", "0.57", kSourceCom));
+    EXPECT_TRUE(Set_VD6222_Register_More("10", "-0.57", kSourceCom));
+    EXPECT_THAT(meter.TakeWrites(), ElementsAre("0010: 16 44", "0010: FF FF E9 BC"));
     line.TakeSent();
 
     EXPECT_FALSE(Set_VD6222_Register("G", "1", kSourceCom));
