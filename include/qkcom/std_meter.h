@@ -14,7 +14,8 @@
  *                    each for A, B, C               28     angle from Ua to Uc; QN: from Ub to Uc
  *           A single-phase QN meter gives U, I, angle, P, Q, S and frequency; a source of generation 1
  *           measures by itself and gives U, I and angle. The other families have lists of their own:
- *             VD-3622, RD-31, RX-30   the same 28 values; an RD-31 or RX-30 always ends in "120,240"
+ *             VD-3622, RD-31, RX-30   the same 28 values; an RD-31 or RX-30 always ends in "120,240",
+ *                                     and gives an angle of 0 as 360.00
  *             VD-6222B, VD-6222D      values 1-22, then the range codes, such as "V_1" and "A_2"
  *             VD-6222C                the same 24 places, of which it fills 1, 4, 7, 19-22 and 24
  *             VLW 722.6, MTE          values 1-9, then seven of the meter's own
@@ -50,8 +51,8 @@ QKCOM_API qk_bool StdMeter_Read(char** data, const char* model, uint8_t port);
 
 /* The same, but false with an empty text when the read failed. The reading becomes the library's present
  * measurement, for which some meters are asked less: the VG6422, QK8672 and QK8622B then give fewer values,
- * and the RD-31, RX-30, VLW and MTE meters no list at all, like the QK8244 and QK6436P, which are not known
- * here. Of the requests it knows only "VX6422". */
+ * and the RD-31, RX-30, VLW and MTE meters are read a second time for their list. Always false for the QK8244
+ * and QK6436P, which are not known here. Of the requests it knows only "VX6422". */
 QKCOM_API qk_bool StdMeter_Read_Real(char** data, const char* model, uint8_t port);
 
 /* The list of a meter on `port`, without a source. From then on the library takes the source for generation 5

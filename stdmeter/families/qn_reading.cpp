@@ -188,7 +188,8 @@ std::string ReadStdMeter_QN8626(const ReadRequest& request) {
 }
 
 std::string DecodeStdMeter_QN8626(const std::string& reply) {
-    if (reply.size() != kQnThreePhaseLength) return {};
+    // The hex block of a QK6436P is just as long, and some exports bring it here.
+    if (reply.size() != kQnThreePhaseLength || !reply.ends_with(';')) return {};
     const Fields fields{reply};
     ValueList list;
     AddPhases(list, "0.0000", fields, kVolts);

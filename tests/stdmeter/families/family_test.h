@@ -22,6 +22,12 @@ protected:
 
     static std::string List(const char* model) { return Read(model, ""); }
 
+    // The list of StdMeter_Read_Real, or "false".
+    static std::string FreshList(const char* model) {
+        TextBuffer text{""};
+        return StdMeter_Read_Real(text, model, kSourceCom) ? text.Text() : "false";
+    }
+
     // The voltages, the currents and the five angles of a reading into MeasuredData.
     static std::string Measured(const char* model) {
         Read(model, "MeterData4W");

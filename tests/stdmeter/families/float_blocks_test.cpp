@@ -79,6 +79,11 @@ TEST_F(FloatBlock, Qk6436p) {
     ExpectFailedRead("QK6646M");
 }
 
+TEST_F(FloatBlock, Qk6436pBlockDoesNotPassForAQnReplyOfTheSameLength) {
+    qk6436p.Set(6, Single(220));
+    EXPECT_EQ(FreshList("QK6436P"), "false");
+}
+
 TEST_F(FloatBlock, RangeSettings) {
     EXPECT_TRUE(SetRange("QK6646M", 3, 220, 5));
     EXPECT_THAT(source.TakeWrites(), ElementsAre("2000: 00 00 00 02", "201E: 00 01 00 00"));

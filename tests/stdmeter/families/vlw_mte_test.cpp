@@ -51,6 +51,16 @@ TEST_F(VlwMte, ShortQueryFillsTheRecord) {
     EXPECT_EQ(line.settings.baud, 9600);
 }
 
+TEST_F(VlwMte, FreshListFollowsTheMeasurement) {
+    line.Script({"", Reply("EA", kValues, 121), "", Reply("EA", kValues, 170)});
+    EXPECT_THAT(FreshList("MTE-K2006"), testing::StartsWith("220.10000,221.20000,"));
+    EXPECT_EQ(Meter().MeasuredData.Ib, 5.2);
+    line.TakeSentText();
+
+    EXPECT_EQ(FreshList("MTE-K2006"), "false");
+    EXPECT_THAT(line.TakeSentText(), SizeIs(1 + 3)) << "a silent meter is not asked for its list";
+}
+
 TEST_F(VlwMte, RangeCommandGoesOutTwice) {
     const struct {
         const char* model;
@@ -61,7 +71,9 @@ TEST_F(VlwMte, RangeCommandGoesOutTwice) {
         {"VLW 722.6", 1, 220, 5, "MAN;U3,3,3;DB1;I7,7,7;P4;F1\r"},
         {"VLW 722.6", 2, 61, 12, "MAN;U2,2,2;DB1;I8,8,8;P3;F1\r"},
         {"VLW 722.6", 3, 241, 12.001, "MAN;U4,4,4;DB0;I6,6,6;K4;F2\r"},
+        {"VLW 722.6", 5, 60, 12.0005, "MAN;U1,1,1;DB1;I6,6,6;N4;F2\r"},
         {"MTE-K2006", 6, 57.7, 1.5, "MAN;U1,1,1;I8,8,8;N3;F2\r"},
+        {"MTE-K2006", 1, 130, 0.0401, "MAN;U2,2,2;I3,3,3;P4;F1\r"},
         {"MTE-K2008", 4, 65, 0.0025, "MAN;U1,1,1;I1,1,1;K3;F2\r"},
         {"MTE-K2008", 7, 260, 200, "MAN;U3,3,3;I25,25,25;N4;F2\r"},
     };
