@@ -19,14 +19,17 @@ std::string RecvQn8626Reply(const PortHandle& port, std::size_t length) {
     return reply;
 }
 
-std::string RecvAsciiReply(const PortHandle& port, std::size_t length) {
+std::string RecvFixedLength(const PortHandle& port, std::size_t length) {
     std::string reply;
     const bool complete = Receive(port, Timeout::Total(1.0), [&](ByteView bytes) {
         reply += bytes;
         return reply.size() >= length;
     });
-    if (!complete) return kRecvBad;
-    reply.resize(length);
+    return complete ? LeftText(reply, length) : kRecvBad;
+}
+
+std::string RecvAsciiReply(const PortHandle& port, std::size_t length) {
+    std::string reply = RecvFixedLength(port, length);
     std::ranges::replace(reply, '\r', ',');
     return reply.starts_with('E') && Contains(reply, ",") ? reply : kRecvBad;
 }

@@ -12,7 +12,10 @@ namespace qkcom {
 // same.
 std::string RecvQn8626Reply(const PortHandle& port, std::size_t length);
 
-// The first `length` characters of a VLW or MTE reply, with "," for each CR. They must come within a second.
+// The first `length` characters of any reply. They must come within a second.
+std::string RecvFixedLength(const PortHandle& port, std::size_t length);
+
+// The same of a VLW or MTE reply, with "," for each CR.
 std::string RecvAsciiReply(const PortHandle& port, std::size_t length);
 
 // Exactly `count` A301 frames as hex text, each followed by ",".

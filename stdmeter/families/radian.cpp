@@ -1,5 +1,7 @@
 #include "stdmeter/families/radian.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -89,7 +91,7 @@ std::optional<std::string> AskBlocks(const ReadRequest& request, AfterSilence af
     return digits;
 }
 
-// The meter counts angles the other way round.
+// The meter counts angles the other way round. Its 0 stays a full turn: 360.
 double BenchAngle(double measured) { return 360 - NormalizeAngle360(measured); }
 
 void FillLibraryRecord(Power_Data& record, std::string_view reply) {
@@ -117,8 +119,11 @@ std::string Read(const ReadRequest& request, int passes, AfterSilence after_sile
     if (!request.port) return kRecvBad;
     std::string reply = Retry({passes}, [&] { return AskBlocks(request, after_silence); }).value_or("");
     if (reply.size() != ReplySize(request.record ? kShortRead : kFullRead)) return kRecvBad;
-    if (request.record)
-        (request.ForLibrary() ? FillLibraryRecord : FillCallersRecord)(*request.record, reply);
+    if (request.record && request.ForLibrary()) {
+        FillLibraryRecord(*request.record, reply);
+    } else if (request.record) {
+        FillCallersRecord(*request.record, reply);
+    }
     return reply;
 }
 

@@ -3,12 +3,12 @@
 #include <optional>
 
 #include "foundation/serial/checksums.h"
-#include "foundation/serial/receive.h"
 #include "foundation/serial/wait.h"
 #include "foundation/text/text.h"
 #include "stdmeter/families/record_fields.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/ranges/range_search.h"
+#include "stdmeter/replies.h"
 
 namespace qkcom {
 namespace {
@@ -51,13 +51,8 @@ double ValueAt(std::string_view reply, Field field) {
 }
 
 std::optional<std::string> RecvEtxFrame(const PortHandle& port, std::size_t length) {
-    std::string reply;
-    const bool whole = Receive(port, Timeout::Total(1.0), [&](ByteView bytes) {
-        reply += bytes;
-        return reply.size() >= length;
-    });
-    reply = LeftText(reply, length);
-    if (!whole || !Contains(reply, "\x03")) return std::nullopt;
+    std::string reply = RecvFixedLength(port, length);
+    if (IsRecvBad(reply) || !Contains(reply, "\x03")) return std::nullopt;
     return reply;
 }
 
