@@ -36,6 +36,7 @@ void ManyReadings() {
     auto& source = sim::Com(kCom).Add<sim::Source>();
     source.set_point = {.frequency = 50, .u = {220, 220, 220}, .i = {5, 5, 5}};
     sim::Com(kCom).Add<sim::Qk8622b>(source);
+    sim::Com(kCom).reply_delay = 0.005;  // The log keeps up, as it does with a real meter.
     qkcom::Config().ifThreadLog = true;
     SetDebugMode(2);
 

@@ -73,8 +73,10 @@ LocalTime LocalNow();
 // Dispatches the waiting window messages of the calling thread. The host's handlers may call the library.
 void PumpMessages();
 
-// Sleeps for a millisecond. Given a port, it may wake early when bytes arrive there.
-void Pause(Handle wake_on_input = 0);
+// Sleeps for a millisecond. Given a port, it may wake early when bytes arrive there. A caller with time to
+// `spare` says so: a platform that has no messages to pump may sleep that long, since waking is what a wait
+// costs.
+void Pause(Handle wake_on_input = 0, std::chrono::duration<double> spare = {});
 
 // A thread that runs from construction on. The destructor waits until `body` has returned, and may do so
 // while the library is being unloaded.

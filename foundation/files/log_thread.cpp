@@ -15,11 +15,15 @@ bool TLogThread::AddLog(std::string line) {
 }
 
 void TLogThread::Run() {
-    for (; !stop_; platform::Pause()) {
-        const std::string line = TakeOldest();
-        if (line.empty()) continue;
-        stream_.clear();  // A disk that was full may have room again.
-        stream_ << line << std::flush;
+    constexpr std::chrono::milliseconds kSpareWhenIdle{4};
+    while (!stop_) {
+        if (const std::string line = TakeOldest(); line.empty()) {
+            platform::Pause(0, kSpareWhenIdle);
+        } else {
+            stream_.clear();  // A disk that was full may have room again.
+            stream_ << line << std::flush;
+            platform::Pause();
+        }
     }
 }
 

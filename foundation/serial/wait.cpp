@@ -18,7 +18,10 @@ void Delay(double seconds) {
     const double milliseconds = seconds * 1000;
     if (milliseconds >= 1 && milliseconds <= std::numeric_limits<std::uint32_t>::max()) {
         const auto end = platform::Now() + std::chrono::milliseconds{Trunc(milliseconds)};
-        while (platform::Now() < end) PumpMessagesOnce();
+        while (platform::Now() < end) {
+            platform::PumpMessages();
+            platform::Pause(0, end - platform::Now());
+        }
     }
     if (LogsLevel(1)) DebugLog("delay", FormatFloat("0.000", seconds));
 }

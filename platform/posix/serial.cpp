@@ -32,6 +32,9 @@ constexpr Speed kSpeeds[] = {
 // A driver whose queue has not moved for this long takes no more.
 constexpr int kWriteStallLimitMs = 2000;
 
+constexpr std::chrono::milliseconds kShortestPause{1};
+constexpr std::chrono::milliseconds kLongestPause{10};
+
 int Descriptor(Handle port) { return std::in_range<int>(port) ? static_cast<int>(port) : -1; }
 
 std::filesystem::path PortFolder() {
@@ -156,10 +159,12 @@ std::string ReadPort(Handle port, std::size_t limit) {
     return bytes;
 }
 
-void Pause(Handle wake_on_input) {
+void Pause(Handle wake_on_input, std::chrono::duration<double> spare) {
+    const auto length = std::chrono::floor<std::chrono::duration<int, std::milli>>(
+        std::clamp<decltype(spare)>(spare, kShortestPause, kLongestPause));
     // An unplugged port is always "ready", and must not turn the wait into a busy loop.
-    if (wake_on_input != 0 && (WaitFor(wake_on_input, POLLIN, 1) & ~POLLIN) == 0) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds{1});
+    if (wake_on_input != 0 && (WaitFor(wake_on_input, POLLIN, length.count()) & ~POLLIN) == 0) return;
+    std::this_thread::sleep_for(length);
 }
 
 }  // namespace qkcom::platform

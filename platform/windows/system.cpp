@@ -57,7 +57,7 @@ void PumpMessages() {
 }
 
 // Sleep(1) lasts a whole system tick of up to 16 ms, and the tick's length is the host's business.
-void Pause(Handle /*wake_on_input*/) {
+void Pause(Handle /*wake_on_input*/, std::chrono::duration<double> /*spare*/) {
     const OwnedHandle timer{CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS)};
     const LARGE_INTEGER in_a_millisecond{.QuadPart = -10'000};
     if (timer && SetWaitableTimer(timer.get(), &in_a_millisecond, 0, nullptr, nullptr, FALSE)) {

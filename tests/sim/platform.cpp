@@ -159,7 +159,7 @@ void PumpMessages() {
     }
 }
 
-void Pause(Handle /*wake_on_input*/) { virtual_clock.Pause(); }
+void Pause(Handle /*wake_on_input*/, std::chrono::duration<double> /*spare*/) { virtual_clock.Pause(); }
 
 struct Thread::Native {
     std::thread thread;
