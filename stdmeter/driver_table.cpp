@@ -48,13 +48,11 @@ constexpr Row kRows[] = {
 
     // Meters with a protocol of their own.
     {{"VLW 722.6", "MTE-K2006", "MTE-K2008"},
-     {ReadStdMeter_VLW_MTE, DecodeStdMeter_VLW_MTE, SetStdMeterRange_VLW_MTE, RecordReply::TooShort}},
+     {ReadStdMeter_VLW_MTE, DecodeStdMeter_VLW_MTE, SetStdMeterRange_VLW_MTE}},
     {{"VX6422", "VX6424A"}, {ReadStdMeter_VX6422, DecodeStdMeter_VX6422, SetStdMeterRange_VX6422}},
-    {{"RD-31"},
-     {ReadStdMeter_RD31, DecodeStdMeter_RD31, SetStdMeterRange_RD31, RecordReply::TooShort},
-     kVoltCurList},
+    {{"RD-31"}, {ReadStdMeter_RD31, DecodeStdMeter_RD31, SetStdMeterRange_RD31}, kVoltCurList},
     {{"RX-30"},
-     {ReadStdMeter_RX30, DecodeStdMeter_RD31, SetStdMeterRange_RX30, RecordReply::TooShort},
+     {ReadStdMeter_RX30, DecodeStdMeter_RD31, SetStdMeterRange_RX30},
      kRecordRead | kOwnPortLists | kPlainRangeSetting},
 
     // Modbus meters.

@@ -20,14 +20,10 @@ enum Route : unsigned {
     kPlainRangeSetting = 1U << 6,  // the range setter of SetStdMeterPara
 };
 
-// Whether the decoder takes the reply that the reader gives when it fills a record.
-enum class RecordReply { Decodable, TooShort };
-
 struct Driver {
     Reader* read;
     Decoder* decode;
     RangeSetter* set_range;
-    RecordReply record_reply = RecordReply::Decodable;
 };
 
 const Driver& DriverFor(std::string_view model, Route route);

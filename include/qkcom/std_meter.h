@@ -50,9 +50,9 @@ QKCOM_API qk_bool InitMultiStdMeter(const char* model, int32_t index, uint8_t po
 QKCOM_API qk_bool StdMeter_Read(char** data, const char* model, uint8_t port);
 
 /* The same, but false with an empty text when the read failed. The reading becomes the library's present
- * measurement, for which some meters are asked less: the VG6422, QK8672 and QK8622B then give fewer values,
- * and the RD-31, RX-30, VLW and MTE meters are read a second time for their list. Always false for the QK8244
- * and QK6436P, which are not known here. Of the requests it knows only "VX6422". */
+ * measurement, for which some meters are asked less: the VG6422, QK8672 and QK8622B then give fewer values.
+ * Always false for the RD-31, RX-30, VLW and MTE meters, whose answer is then too short for a list, and for
+ * the QK8244 and QK6436P, which are not known here. Of the requests it knows only "VX6422". */
 QKCOM_API qk_bool StdMeter_Read_Real(char** data, const char* model, uint8_t port);
 
 /* The list of a meter on `port`, without a source. From then on the library takes the source for generation 5

@@ -84,10 +84,7 @@ std::string ReadMonitorText(TSerialPort* slot, std::string_view tag) {
 std::string ReadRealList(TSerialPort* slot, std::string_view tag) {
     if (Generation() == 1) return ReadSourceMeasuringBlock(SourceHandle());
     const std::string model = Meter().StdMeterModel;
-    std::string reply = ReadStdMeter(slot, Decode::Yes);
-    if (reply != kRecvBad && DriverFor(model, kRealList).record_reply == RecordReply::TooShort) {
-        reply = ReadStdMeter(slot, Decode::No);
-    }
+    const std::string reply = ReadStdMeter(slot, Decode::Yes);
     DebugLogAt(2, "stdmeter_read_real_end", "0");
     return InOrderOfTag(DecodeReply(DecoderOnBench(model, kRealList), reply, "stdmeterReadReal_Exception"),
                         model, tag);

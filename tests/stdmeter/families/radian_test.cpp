@@ -89,15 +89,10 @@ TEST_F(RadianMeter, ShortReadFillsTheRecord) {
     EXPECT_EQ(MeasuredForCaller("RD-31"), "U 220.5 221.25 222.125 I 5 4.5 0.25 Phi 300 30 315 Ang 121 241");
 }
 
-TEST_F(RadianMeter, FreshListFollowsTheMeasurement) {
-    for (const char* model : {"RD-31", "RX-30"}) {
-        Meter().MeasuredData = {};
-        EXPECT_THAT(FreshList(model), testing::EndsWith(",50.5000,0.750,0.875,0.000,0.500,120,240"));
-        EXPECT_EQ(TakeBlocksAsked(), "01601234567");
-        EXPECT_EQ(Meter().MeasuredData.Ub, 221.25);
-    }
-    blocks.erase(7);
+TEST_F(RadianMeter, ShortReadIsNotHandedOutAsAList) {
     EXPECT_EQ(FreshList("RD-31"), "false");
+    EXPECT_EQ(TakeBlocksAsked(), "016");
+    EXPECT_EQ(Meter().MeasuredData.Ub, 221.25);
 }
 
 TEST_F(RadianMeter, MissingBlockFailsTheReadAndRestartsTheRx30) {

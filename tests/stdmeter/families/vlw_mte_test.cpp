@@ -51,16 +51,6 @@ TEST_F(VlwMte, ShortQueryFillsTheRecord) {
     EXPECT_EQ(line.settings.baud, 9600);
 }
 
-TEST_F(VlwMte, FreshListFollowsTheMeasurement) {
-    line.Script({"", Reply("EA", kValues, 121), "", Reply("EA", kValues, 170)});
-    EXPECT_THAT(FreshList("MTE-K2006"), testing::StartsWith("220.10000,221.20000,"));
-    EXPECT_EQ(Meter().MeasuredData.Ib, 5.2);
-    line.TakeSentText();
-
-    EXPECT_EQ(FreshList("MTE-K2006"), "false");
-    EXPECT_THAT(line.TakeSentText(), SizeIs(1 + 3)) << "a silent meter is not asked for its list";
-}
-
 TEST_F(VlwMte, RangeCommandGoesOutTwice) {
     const struct {
         const char* model;
