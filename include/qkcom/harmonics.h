@@ -4,6 +4,9 @@
  * Each setter selects its wave type (see GetSignalWaveType), and a finished output goes back to a sine.
  * Contents are percent of the fundamental, angles degrees. An output fails when a value is not finite or does
  * not fit the source's registers: orders up to 255, contents from 0 to 655.35.
+ *
+ * Adjust_UI and its variants send a computed wave, or the parameters of the dynamic load, only to a source
+ * that raises harmonics on command. Any other gets just the wave type, and the output does not fail for it.
  */
 #ifndef QKCOM_HARMONICS_H
 #define QKCOM_HARMONICS_H
@@ -20,7 +23,9 @@
  *     2                   the harmonics of Set_Harmonic_Data, over the first three of the table
  *     any other           none; 9 starts a table for SetHarmValue2019
  *
- * Call it with 0 after an output with harmonics: it then tells a source that would keep them to drop them. */
+ * Call it with 0 after an output with harmonics: a source that does not raise them on command is then sent a
+ * block of zeros, and drops them. If it has harmonics per phase, or the wave type is not yet back at 0, it is
+ * sent the old table once more instead. */
 QKCOM_API void InitHarmonicSetting(int32_t wave_type);
 
 /* Puts one harmonic into the table, in place of one of the same order, and selects wave type 9. `channels` is

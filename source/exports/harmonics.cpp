@@ -1,8 +1,6 @@
 // The exports that describe the wave of an output.
 #include "qkcom/harmonics.h"
 
-#include <algorithm>
-
 #include "foundation/exports/boundary.h"
 #include "source/adjust/harmonic_output.h"
 #include "source/waves/dynamic_load.h"
@@ -18,25 +16,17 @@ namespace {
 constexpr int kTestStateRegister = 0x0234;
 constexpr int kHarmStandardRegister = 0x0238;
 
-// The host numbers single phases as the table does.
+// 0 names the voltages, 1 the currents and 2 both. The host numbers single phases as the table does.
 std::vector<HarmChannel> ChannelsOf(int flag) {
-    constexpr int kBoth = 2;
-    const bool per_phase = SourceLink().HarmABC;
-    if (flag >= kHarmUa && flag <= kHarmIc) {
-        return {per_phase ? static_cast<HarmChannel>(flag) : flag < kHarmIa ? kHarmU : kHarmI};
-    }
-    std::vector<HarmChannel> channels;
-    const auto add = [&](HarmChannel common, const std::array<HarmChannel, 3>& phases) {
-        if (!IsOneOf(flag, common, kBoth)) return;
-        if (per_phase) {
-            channels.insert(channels.end(), phases.begin(), phases.end());
-        } else {
-            channels.push_back(common);
-        }
+    using Channels = std::vector<HarmChannel>;
+    const auto either = [](Channels common, Channels per_phase) {
+        return SourceLink().HarmABC ? per_phase : common;
     };
-    add(kHarmU, kVoltageChannels);
-    add(kHarmI, kCurrentChannels);
-    return channels;
+    if (flag == 0) return either({kHarmU}, {kHarmUa, kHarmUb, kHarmUc});
+    if (flag == 1) return either({kHarmI}, {kHarmIa, kHarmIb, kHarmIc});
+    if (flag == 2) return either({kHarmU, kHarmI}, {kHarmUa, kHarmUb, kHarmUc, kHarmIa, kHarmIb, kHarmIc});
+    if (flag < kHarmUa || flag > kHarmIc) return {};
+    return either({flag < kHarmIa ? kHarmU : kHarmI}, {static_cast<HarmChannel>(flag)});
 }
 
 // "Ang1-30,Ang2-0,Ang3-12.5"

@@ -24,7 +24,7 @@ void SelectDynamicLoad(LoadPattern pattern) {
 }
 
 bool Source_SendDynamicLoad(const SourceCall& call) {
-    if (Output().OutputParams.WaveType != kDynamicLoadWave) return false;
+    if (WaveType() != kDynamicLoadWave) return false;
     const std::optional<Bytes> payload = PatternPayload(DynamicLoadParams());
     return payload && call.Write(kPatternRegister, *payload);
 }

@@ -106,7 +106,7 @@ bool Source_SendHarmonics(const SourceCall& call) {
     DebugLog("XieBo_output_dta", trace);
 
     if (!SourceLink().HarmABC) {
-        return SendBlock(call, Output().OutputParams.WaveType == kSineWave ? Table{} : table, kCommonBlock);
+        return SendBlock(call, WaveType() == kSineWave ? Table{} : table, kCommonBlock);
     }
     bool all_sent = true;
     for (const Block& block : kPhaseBlocks) all_sent &= SendBlock(call, table, block);

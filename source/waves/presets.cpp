@@ -56,7 +56,8 @@ void Load(const Preset& preset) {
 }
 
 // A source that does not raise its harmonics on command keeps adding them until it gets a block of zeros,
-// which is what the download sends once an output has reset the wave type.
+// which is what the download sends once an output has reset the wave type. A source with harmonics per phase
+// has no such block and gets its content again.
 void DropHarmonics(int wave_type) {
     const int voltages = Output().HarmCount[kHarmU];
     const int currents = Output().HarmCount[kHarmI];

@@ -176,6 +176,33 @@ TEST_F(Waves, AChannelHoldsTenOrdersAndSingleHarmonicsReplaceItsFirstThree) {
     EXPECT_EQ(LastWrite(kSetPoint), set_point);
 }
 
+TEST_F(Waves, TheLogShowsWhatTheTableTakesAndRefuses) {
+    StartLog();
+    WireSource(0);
+    Set_Harmonic_Data1(3, 5, 7, 30, 0, 12.34567, 1, 2, 3, 4, 5, 6);
+    InitHarmonicSetting(12);
+    InitHarmonicSetting(0);
+    for (int order = 2; order <= 12; ++order) SetHarmValue2019(7, order, 1.5, 90);
+    SetHarmValue2019(-1, 3, 1, 0);
+    SetHarmValue("U", 52, 1, 0);
+    SetHarmStandard(1, kMissingCom);
+    const std::string lines[] = {
+        "Set_Harmonic_Data1=Ang1-30,Ang2-0,Ang3-12.3457,Num1-3,Num2-5,Num3-7,Volt1-1,Volt2-2,Volt3-3,Curr1-4,"
+        "Curr2-5,Curr3-6",
+        "XieBo_output_dta=5,155,20||0,0;7,155,25||0,1;5,155,20||3,0;7,155,25||3,1;5,155,20||4,0;7,155,25||4,"
+        "1;"
+        "5,155,20||5,0;7,155,25||5,1;",
+        "InitHarmSettingOK=xiebo_output_OK",
+        "SetHarmValue2019_uiflag7_harmNum2=harmvalue:1.5,harmang90",
+        "AddHarmNum1U,I,Ua,Ub,Uc,Ia,Ib,Ic=0,10,0,0,0,0,0,0",
+        "AddHarmNum1=no place to add data",
+        "SetHarmValue2019=no such channel:-1",
+        "SetHarmValue=no such order:52",
+        "SetHarmStandard=open commport failed:portnum:" + std::to_string(kMissingCom),
+    };
+    EXPECT_THAT(TakeLog(), testing::IsSupersetOf(lines));
+}
+
 TEST_F(Waves, ASynthesisedWaveGoesOutInEighteenBlocksAndUsesUpItsList) {
     WireSource(kRaisesOnCommand);
     SetHarmValue("U", 3, 10, 0);
@@ -240,6 +267,22 @@ TEST_F(Waves, ADipAndADynamicLoadPrecedeTheirSetPoint) {
     ASSERT_TRUE(Adjust());
     EXPECT_EQ(LastWrite(kLoadPattern), "00 0A 01 2C");
     EXPECT_THAT(TakeRegisters(), ElementsAre(kLoadPattern, kSetPoint, kWriteBack));
+}
+
+TEST_F(Waves, ASourceThatRaisesNothingOnCommandIsSentOnlyTheTable) {
+    WireSource(kPerPhase);
+    SetHarmValue("U", 3, 10, 0);
+    ASSERT_TRUE(Adjust());
+    SetDynamicLoad(10, 300);
+    ASSERT_TRUE(Adjust());
+    EXPECT_THAT(TakeRegisters(), Each(testing::AnyOf(kSetPoint, kWriteBack)));
+
+    SetHarmValue2019(2, 60, 5, 0);
+    ASSERT_TRUE(Adjust());
+    TakeRegisters();
+    InitHarmonicSetting(0);
+    EXPECT_EQ(LastWrite(0x030A), Block("3C 0000 01F4", "3C 0000 01F4"));
+    EXPECT_THAT(TakeRegisters(), ElementsAre(0x0306, 0x0308, 0x030A));
 }
 
 TEST_F(Waves, AWaveThatTheSourceHasNotTakenIsNeverOutput) {
