@@ -16,7 +16,7 @@
 #include "source/registers.h"
 #include "source/sequence/range_steps.h"
 #include "source/sequence/sequence_steps.h"
-#include "source/waves/harmonic_correction.h"
+#include "source/waves/harmonics/harmonic_correction.h"
 #include "source/waves/wave_types.h"
 #include "source/write_back.h"
 #include "stdmeter/families/a3/meter_constant.h"

@@ -12,7 +12,7 @@
 #include "source/error_texts.h"
 #include "source/registers.h"
 #include "source/sequence/range_steps.h"
-#include "source/waves/harmonic_correction.h"
+#include "source/waves/harmonics/harmonic_correction.h"
 #include "source/waves/wave_types.h"
 #include "source/write_back.h"
 #include "stdmeter/families/modbus/vd.h"

@@ -7,8 +7,8 @@
 #include "source/error_texts.h"
 #include "source/sequence/range_steps.h"
 #include "source/waves/dynamic_load.h"
-#include "source/waves/harmonic_table.h"
-#include "source/waves/synth_wave.h"
+#include "source/waves/harmonics/harmonic_table.h"
+#include "source/waves/synthesis/synth_wave.h"
 #include "source/waves/wave_types.h"
 #include "stdmeter/meter_state.h"
 

@@ -4,9 +4,9 @@
 #include "foundation/exports/boundary.h"
 #include "source/adjust/harmonic_output.h"
 #include "source/waves/dynamic_load.h"
-#include "source/waves/harmonic_table.h"
-#include "source/waves/presets.h"
-#include "source/waves/synth_wave.h"
+#include "source/waves/harmonics/harmonic_table.h"
+#include "source/waves/harmonics/presets.h"
+#include "source/waves/synthesis/synth_wave.h"
 #include "source/waves/wave_types.h"
 
 using namespace qkcom;

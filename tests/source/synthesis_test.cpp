@@ -1,5 +1,5 @@
 // The sample table of a wave, against its direct computation.
-#include "source/waves/synthesis.h"
+#include "source/waves/synthesis/synthesis.h"
 
 #include <gmock/gmock.h>
 

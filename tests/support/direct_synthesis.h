@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "source/waves/synthesis.h"
+#include "source/waves/synthesis/synthesis.h"
 
 namespace qkcom {
 

@@ -2,7 +2,7 @@
 // every point of that grid would freeze the host for most of a second. But a sum of sines can only bend so
 // much, which rules out nearly every stretch between two samples; the few that remain are halved until they
 // are ruled out too. The peak found is exactly that of the whole grid.
-#include "source/waves/synthesis.h"
+#include "source/waves/synthesis/synthesis.h"
 
 #include <algorithm>
 #include <cmath>

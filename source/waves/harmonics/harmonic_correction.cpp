@@ -1,11 +1,11 @@
-#include "source/waves/harmonic_correction.h"
+#include "source/waves/harmonics/harmonic_correction.h"
 
 #include <algorithm>
 
 #include "foundation/files/debug_log.h"
 #include "foundation/state/config.h"
 #include "foundation/text/device_numbers.h"
-#include "source/waves/harmonic_table.h"
+#include "source/waves/harmonics/harmonic_table.h"
 #include "stdmeter/families/a3/harmonics.h"
 #include "stdmeter/meter_state.h"
 

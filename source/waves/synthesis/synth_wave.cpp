@@ -1,4 +1,4 @@
-#include "source/waves/synth_wave.h"
+#include "source/waves/synthesis/synth_wave.h"
 
 #include <cmath>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "source/waves/harmonic_table.h"
+#include "source/waves/harmonics/harmonic_table.h"
 
 #include <algorithm>
 

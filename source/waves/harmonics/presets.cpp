@@ -1,9 +1,9 @@
-#include "source/waves/presets.h"
+#include "source/waves/harmonics/presets.h"
 
 #include <algorithm>
 
 #include "foundation/files/debug_log.h"
-#include "source/waves/harmonic_table.h"
+#include "source/waves/harmonics/harmonic_table.h"
 #include "source/waves/wave_types.h"
 
 namespace qkcom {

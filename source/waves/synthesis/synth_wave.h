@@ -5,7 +5,7 @@
 #include <string>
 
 #include "source/source_call.h"
-#include "source/waves/synthesis.h"
+#include "source/waves/synthesis/synthesis.h"
 
 namespace qkcom {
 
