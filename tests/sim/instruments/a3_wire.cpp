@@ -10,9 +10,9 @@ constexpr int kFrequencyCommand = 0xF0;
 // Sign of the exponent, exponent, sign, and seven digits in millionths: 220 is 02 02 20 00 00.
 Bytes TenDigits(double value) {
     int exponent = -9;
-    const auto mantissa = [&] { return std::llround(std::abs(value) * std::pow(10, 6 - exponent)); };
+    const auto mantissa = [&] { return std::round(std::abs(value) * std::pow(10, 6 - exponent)); };
     while (exponent < 9 && mantissa() > 9999999) ++exponent;
-    const std::string digits = std::to_string(10000000 + mantissa() % 10000000).substr(1);
+    const std::string digits = std::to_string(10000000 + std::llround(mantissa()) % 10000000).substr(1);
     return Hex((exponent < 0 ? "1" : "0") + std::to_string(std::abs(exponent)) + (value < 0 ? "1" : "0") +
                digits);
 }
