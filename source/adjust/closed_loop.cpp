@@ -131,10 +131,13 @@ private:
             case Settling::Stopped: FailWith(error_text::kInterrupted); break;
             case Settling::MeterDead: FailWith(error_text::kMeterDead); break;
             case Settling::OffTarget: ReportOffTarget(loop); break;
-            case Settling::NeverStable: return ReportNeverStable();
+            case Settling::NeverStable: return ReportNeverStable(loop);
         }
         return Outcome::Failed;
     }
+
+    // The coil's loop logs its own time, the other one that of the whole call.
+    const Stopwatch& ClockOf(Loop loop) const { return loop == Loop::Coil ? since_output_ : since_start_; }
 
     void ReportOffTarget(Loop loop) const {
         const bool coil = loop == Loop::Coil;
@@ -142,18 +145,18 @@ private:
         CheckAlarm(coil ? error_text::kCoilAlarm : error_text::kAlarm,
                    coil ? "readRcAlarmState" : "readalarmState");
         GiveUpOutput();
-        LogElapsed(coil ? "adjust_RC_EndTime" : kEndTimeTag, since_start_);
+        LogElapsed(coil ? "adjust_RC_EndTime" : kEndTimeTag, ClockOf(loop));
     }
 
     // Wave types 1 and 3 need not give a steady reading.
-    Outcome ReportNeverStable() const {
+    Outcome ReportNeverStable(Loop loop) const {
         const bool excused = IsOneOf(WaveType(), 1, 3);
         if (!excused) {
             FailWith(error_text::kNeverStable);
             DebugLog("alarm", "stablelevel=2");
             GiveUpOutput();
         }
-        LogElapsed(kEndTimeTag, since_start_);
+        LogElapsed(kEndTimeTag, ClockOf(loop));
         return excused ? Outcome::LeftAsItIs : Outcome::Failed;
     }
 

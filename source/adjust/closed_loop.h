@@ -5,8 +5,9 @@
 
 namespace qkcom {
 
-// In whichever form the output and the options call for. `since_start` runs
-// from the start of the host's call. A failure leaves its text in LastError.
+// Corrects by the software tables, by the coil's loop, by the closed loop or not at all, as the output and
+// the options call for. `since_start` runs from the start of the host's call. A failure leaves its text in
+// LastError.
 bool CorrectOutput(const SourceCall& call, const Stopwatch& since_start);
 
 // A dip is over before it could be corrected, and without a meter nothing can be. Ends such an output;

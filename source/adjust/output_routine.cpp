@@ -9,6 +9,7 @@
 #include "source/error_texts.h"
 #include "source/registers.h"
 #include "source/sequence/output_sequence.h"
+#include "source/waves/wave_types.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/model_setup.h"
 
@@ -46,11 +47,12 @@ SequenceResult RunOrdinarySequence(const SourceCall& call, const OutputRequest& 
     return HasExplicitAngles(load) ? Source_OutputEnhance(call, load) : Source_Output(call, load);
 }
 
-// A rated current of 0 is more than a current of 0 %: the source is told so in a set-point of its own.
-void ConfirmZeroCurrent(const SourceCall& call, SequenceResult result) {
+// A rated current of 0 is more than a current of 0 %: the source is told so in a set-point of its own. It
+// follows a failed sequence too, but a bad power factor or a dip that may not be armed must put nothing out.
+void ConfirmZeroCurrent(const SourceCall& call, const OutputRequest& load, SequenceResult result) {
+    const bool refused = !IsValidPF(load.PF) || (result != SequenceResult::Done && WaveType() == kDipWave);
     SourceControlState& control = SourceControl();
-    control.ZeroCurrentPending =
-        control.ZeroCurrentFlag && result == SequenceResult::Done && !call.SwitchedOff();
+    control.ZeroCurrentPending = control.ZeroCurrentFlag && !refused && !call.SwitchedOff();
     if (control.ZeroCurrentPending && !Options().RCoilEnable) Source_SetOutput(call, Output().OutputParams);
 }
 
@@ -92,7 +94,7 @@ bool RunSequence(const SourceCall& call, const OutputRequest& load, const Stopwa
         HasExplicitAngles(load) ? "Adjust_Power_Enhance_EndTime" : "Adjust_Power_EndTime";
     LogElapsed(coil ? "Adjust_Power_RC" : ordinary_tag, since_start, "0.0000");
     if (call.Stopped()) return FailWith(error_text::kInterrupted);
-    ConfirmZeroCurrent(call, result);
+    ConfirmZeroCurrent(call, load, result);
     return SequenceSucceeded(result) || FailWith(error_text::kSequenceFailed);
 }
 
@@ -133,7 +135,7 @@ bool Adjust_UI_Enhance_New(const AdjustRequest& request) {
     if (!PrepareWave_New(call, request.Load)) return false;
 
     const SequenceResult result = RunOrdinarySequence(call, request.Load);
-    ConfirmZeroCurrent(call, result);
+    ConfirmZeroCurrent(call, request.Load, result);
     LogElapsed("AdjustPowerEndTime", since_start, "0.0000");
     if (!SequenceSucceeded(result)) return false;
     EndIfUncorrectable(call);

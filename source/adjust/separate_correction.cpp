@@ -4,6 +4,7 @@
 
 #include "foundation/files/debug_log.h"
 #include "foundation/state/output_state.h"
+#include "source/adjust/output_routine.h"
 #include "source/adjust/revise_steps.h"
 #include "source/adjust/settling.h"
 #include "source/correction/deviation.h"
@@ -87,7 +88,7 @@ bool SettleAndRevise(const SourceCall& call, TSerialPort* meter) {
 
 // In percent: beyond it the output is plainly wrong.
 double PlausibleDeviation() {
-    if (IsOneOf(Meter().StdMeterModel, "YT194I", "YT194U") || WaveType() == 11) return 50;
+    if (IsOneOf(Meter().StdMeterModel, "YT194I", "YT194U") || WaveType() == kPulsedWave) return 50;
     return WaveType() == kSineWave ? 80 : 70;
 }
 
@@ -113,7 +114,7 @@ Settling AwaitNearReading() {
 bool CorrectOutput_New() {
     const SourceCall call;
     if (!Ports().SourcePort) return false;
-    if (!MainMeter()) Ports().StdMeterPort[0] = Ports().SourcePort;
+    ShareSourceLine(Ports().StdMeterPort[0]);
     if (!ChosenMeterExists()) return false;
     if (!SourceCorrectsItself()) return EndWave(true);
 

@@ -103,7 +103,7 @@ private:
     int Deviating() const {
         if (IsCoil()) return CheckOutputUI_RC(80);
         if (IsOneOf(Meter().StdMeterModel, "YT194I", "YT194U")) return CheckOutputUI(50);
-        return IsOneOf(WaveType(), kDynamicLoadWave, 11) ? 0 : CheckOutputUI(80);
+        return IsOneOf(WaveType(), kDynamicLoadWave, kPulsedWave) ? 0 : CheckOutputUI(80);
     }
 
     std::optional<Settling> WhileOffTarget(int deviating) {

@@ -1,4 +1,4 @@
-// The wave types that the library itself selects or acts on. The presets go by their numbers.
+// The wave types that the library itself selects or acts on. The other presets go by their numbers.
 #pragma once
 
 #include "foundation/state/output_state.h"
@@ -11,6 +11,7 @@ inline constexpr int kSynthesisedWave = 4;
 inline constexpr int kDipWave = 5;
 inline constexpr int kDynamicLoadWave = 8;
 inline constexpr int kHostHarmonicsWave = 9;  // HarmTable as the host has filled it
+inline constexpr int kPulsedWave = 11;        // the preset whose RMS values lie far from the set-point
 inline constexpr int kInstantDipWave = 13;
 
 // The bodies of the frames that tell a QK8622B which kind of wave it is to measure.
