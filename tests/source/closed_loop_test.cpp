@@ -1,4 +1,6 @@
 // The correction of an output against the standard meter, in both editions, and how it fails.
+#include <cmath>
+
 #include "foundation/text/text.h"
 #include "tests/sim/instruments/qn_meter.h"
 #include "tests/support/output_test.h"
@@ -10,7 +12,6 @@ using sim::QnMeter;
 using sim::Source;
 using testing::MatchesRegex;
 
-constexpr int kCurrentsWriteBack = 0x0040;
 constexpr int kMaxI = 0x0094;
 constexpr int kMaxU = 0x0098;
 constexpr int kRaisesHarmonics = 0x0100;
@@ -66,6 +67,25 @@ TEST_F(ClosedLoop, BothEditionsCorrectASourceThatIsHalfAPercentOff) {
             EXPECT_EQ(GetAlarmLedState(), 2);
             EXPECT_EQ(LastError(), "");
         }
+    }
+}
+
+TEST_F(ClosedLoop, TheQk8622bEndsInTheRangesAndTheWiringOfEachOutput) {
+    const struct {
+        int wiring;
+        double volts, amperes, phase_volts, volt_range, current_range;
+        int phase_mode;
+    } cases[] = {{1, 220, 5, 220, 240, 5, 0}, {2, 100, 1, 57.735, 120, 1, 4}, {0, 220, 50, 220, 240, 50, 0}};
+    const sim::Qk8622b& meter = Wire();
+    Detune();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wiring);
+        ASSERT_TRUE(Adjust(c.volts, c.amperes, c.wiring)) << LastError();
+        ExpectWithin(0.05, c.phase_volts, c.amperes, 60);
+        EXPECT_EQ(meter.ranges.u[0], c.volt_range);
+        EXPECT_EQ(meter.ranges.i[0], c.current_range);
+        EXPECT_EQ(meter.ranges.phase_mode, c.phase_mode);
+        EXPECT_THAT(Com(kMeterCom).TakeSent(), testing::Contains("A3 01 05 C0 27 00 01 E8"));
     }
 }
 
@@ -155,6 +175,55 @@ TEST_F(ClosedLoop, ADeadSourceOrAMissingPortFailsTheOutput) {
     EXPECT_EQ(LastError(), "调整源和档位失败");
     EXPECT_FALSE(Adjust_UI(1, 220, 5, 50, 0, 0, 100, 100, "H", "1.0", "", kMissingCom));
     EXPECT_EQ(LastError(), "打开串口失败");
+}
+
+TEST_F(ClosedLoop, ABadPowerFactorLeavesATextAndSendsNoSetPoint) {
+    for (const char* pf : {"1.5", "-1.01C", "L", "", "nan"}) {
+        const auto expect_refused = [&](const char* error, const std::function<bool()>& output) {
+            Wire();
+            EXPECT_FALSE(output()) << pf;
+            EXPECT_EQ(LastError(), error) << pf;
+            EXPECT_THAT(TakeRegisters(), IsEmpty()) << pf;
+        };
+        expect_refused("调整源和档位失败", [&] { return Adjust(220, 0, 1, pf); });
+        expect_refused("功率因数无效", [&] { return AdjustNew(220, 0, 1, pf); });
+        expect_refused("调整源和档位失败",
+                       [&] { return SetRCoilPara(1, 0, 500, 100, 400) && Adjust(220, 5, 1, pf); });
+    }
+}
+
+TEST_F(ClosedLoop, OnlyTheFirstEditionNamesAFailedDownload) {
+    const struct {
+        std::function<void()> select;
+        int flags, refused;
+        const char* error;
+    } cases[] = {{[] { SetHarmValue2019(0, 3, 5, 0); }, 0, 0x0300, "谐波输出失败"},
+                 {[] { SetDynamicLoad(1, 2); }, kRaisesHarmonics, 0x0200, "设置负载电流快速改变参数失败"}};
+    for (const auto& c : cases) {
+        Wire("QK8622B", Source::kWithFlags, c.flags);
+        source->refused = {c.refused};
+        c.select();
+        EXPECT_FALSE(AdjustNew());
+        EXPECT_EQ(LastError(), "");
+        EXPECT_FALSE(Adjust());
+        EXPECT_EQ(LastError(), c.error);
+        EXPECT_THAT(TakeRegisters(), IsEmpty());
+    }
+}
+
+TEST_F(ClosedLoop, ARatedCurrentOfZeroIsSentOnceMoreEvenIfTheSourceMissedTheSetPoint) {
+    for (const bool in_two_calls : {false, true}) {
+        Wire();
+        source->refused = {kSetPoint};
+        EXPECT_FALSE(in_two_calls ? AdjustNew(220, 0) : Adjust(220, 0));
+        EXPECT_THAT(Com(kSourceCom).TakeSent().back(), HasSubstr("55 F0 05 F5 E1 00"));
+
+        Wire();
+        Set_VoltPara(1, 1, 1, 1, 50, 1);
+        source->refused = {0x0122};
+        EXPECT_FALSE(in_two_calls ? AdjustNew(220, 0) : Adjust(220, 0));
+        EXPECT_THAT(TakeRegisters(), Not(testing::Contains(kSetPoint))) << "the dip was not armed";
+    }
 }
 
 TEST_F(ClosedLoop, AMeterThatDoesNotReturnToThreeWireFailsTheOutput) {
@@ -247,6 +316,33 @@ TEST_F(ClosedLoop, NewerTransformerBenchGetsASecondWriteBack) {
     ASSERT_TRUE(Adjust());
     EXPECT_NEAR(source->writes.back().time - source->writes.at(1).time, 5, 0.1);
     EXPECT_THAT(TakeRegisters(), ElementsAre(kSetPoint, kWriteBack, kWriteBack));
+}
+
+TEST_F(ClosedLoop, ALargeCurrentBehindATransformerIsWrittenBackAgain) {
+    const struct {
+        int transformer;
+        double coil_amperes;  // of the last output in coil mode
+        std::vector<double> pauses;
+    } cases[] = {{10, 6, {5}}, {20, 2.5, {}}, {150, 6, {}}, {200, 5, {5}}, {200, 6, {5, 3}}};
+    for (const bool in_two_calls : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.transformer << ", " << c.coil_amperes << " A");
+            Wire();
+            ASSERT_TRUE(Set_HMC_CT1(c.transformer, kSourceCom));
+            ASSERT_TRUE(SetRCoilPara(1, 1, 1, 1, 1) && Adjust(100, c.coil_amperes));
+            SetRCoilPara(0, 0, 0, 0, 0);
+            ASSERT_TRUE(in_two_calls ? AdjustNew(100) && Adjust_Revise_New() : Adjust(100));
+
+            std::vector<double> times, pauses;
+            for (const sim::RegisterWrite& write : source->writes) {
+                if (write.first == kWriteBack) times.push_back(write.time);
+            }
+            for (std::size_t i = 1; i < times.size(); ++i)
+                pauses.push_back(std::round(times[i] - times[i - 1]));
+            if (in_two_calls && !pauses.empty()) pauses[0] -= 1;  // Its own pass ends in a pause.
+            EXPECT_EQ(pauses, c.pauses);
+        }
+    }
 }
 
 TEST_F(ClosedLoop, PowerReviseIsTrueOnlyWhenItHasCorrected) {

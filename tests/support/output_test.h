@@ -9,6 +9,7 @@ namespace qkcom {
 
 inline constexpr int kSetPoint = 0x0002;
 inline constexpr int kWriteBack = 0x003A;
+inline constexpr int kCurrentsWriteBack = 0x0040;
 
 class OutputTest : public BenchTest {
 protected:

@@ -1,0 +1,226 @@
+// Outputs against the standard meters that the correction treats in a way of their own.
+#include <bit>
+#include <cmath>
+
+#include "tests/sim/instruments/a3_wire.h"
+#include "tests/support/output_test.h"
+
+namespace qkcom {
+namespace {
+
+using sim::Bytes;
+using sim::Quantities;
+using sim::Source;
+
+// Fills its registers from the source's output whenever it is read.
+class ModbusMeter : public sim::ModbusSlave {
+public:
+    explicit ModbusMeter(const Source& source, int address = 55) : ModbusSlave(address), source_(source) {}
+
+private:
+    virtual void Measure(const Quantities& output, int phase) = 0;
+
+    Bytes Read(int first, int count) override {
+        for (const int phase : {0, 1, 2}) Measure(source_.Output(), phase);
+        return ModbusSlave::Read(first, count);
+    }
+
+    const Source& source_;
+};
+
+// Voltmeter and ammeter in one, with a voltage transformer of 1 and a current transformer of 5.
+class PanelMeter : public ModbusMeter {
+    using ModbusMeter::ModbusMeter;
+
+    void Measure(const Quantities& output, int phase) override {
+        registers[0x0100] = 1;
+        Set(phase, sim::Field(std::lround(output.u[phase] * 100), 2));
+        Set(3 + phase, sim::Field(std::lround(output.i[phase] * 1000), 2));
+    }
+};
+
+class Vd6222 : public ModbusMeter {
+public:
+    using ModbusMeter::ModbusMeter;
+
+    double current_range = 5;
+
+private:
+    void Measure(const Quantities& output, int phase) override {
+        SetLong(2 * phase, output.u[phase] * 1e4);
+        SetLong(6 + 2 * phase, output.i[phase] / current_range * 1e7);
+        SetLong(50 + 2 * phase, output.phi[phase] * 1e4);
+    }
+
+    void SetLong(int first, double value) {
+        const Bytes field = sim::Field(std::lround(value), 4);
+        Set(first, field.substr(2) + field.substr(0, 2));
+    }
+};
+
+class Qk6646m : public ModbusMeter {
+public:
+    explicit Qk6646m(const Source& source) : ModbusMeter(source, 0xB1) {}
+
+private:
+    void Measure(const Quantities& output, int phase) override {
+        SetFloat(0x2200 + 2 * phase, output.i[phase]);
+        SetFloat(0x2206 + 2 * phase, output.u[phase]);
+    }
+
+    void SetFloat(int first, double value) {
+        const Bytes field = sim::Field(std::bit_cast<std::uint32_t>(static_cast<float>(value)), 4);
+        Set(first, {field.rbegin(), field.rend()});
+    }
+};
+
+std::string Listed(const std::array<double, 3>& values, double factor = 1) {
+    std::string list;
+    for (const double value : values) list += ',' + std::to_string(value * factor);
+    return list;
+}
+
+class K2008 : public sim::Instrument {
+public:
+    explicit K2008(const Source& source) : source_(source) {}
+
+    Bytes Answer(const Bytes& request) override {
+        if (request != "?2;?1;?9;?21;\r") return {};
+        const Quantities output = source_.Output();
+        Bytes reply =
+            "EA" + Listed(output.u) + "\rEB" + Listed(output.i) + "\rEI" + Listed(output.phi) + '\r';
+        reply.insert(2, 121 - reply.size(), ' ');
+        return reply;
+    }
+
+private:
+    const Source& source_;
+};
+
+// With the coil 500 A : 100 A : 400 V.
+class Qk8244 : public sim::Instrument {
+public:
+    explicit Qk8244(const Source& source) : source_(source) {}
+
+    Bytes Answer(const Bytes& request) override {
+        return sim::A3Frame(Serve(sim::A3Bodies(request, sim::kA4Head).at(0)), sim::kA4Head);
+    }
+
+    std::string ranges = "1,400,400,400,1,100,100,100;";
+
+private:
+    std::string Serve(const std::string& command) {
+        const std::array<double, 3> amperes = source_.Output().i;
+        if (command == "READ:MEA=?;") {
+            return "READ:MEA=" + Listed(amperes, 5).substr(1) + Listed(amperes, 4) + ",0,0,0,0,0,0;";
+        }
+        if (command == "READ:STALL=?;") return "READ:STALL=" + ranges;
+        if (command.starts_with("SET:STALL=")) ranges = command.substr(10);
+        return "SET:OK;";
+    }
+
+    const Source& source_;
+};
+
+// The parameter says whether the output takes the second edition's two calls.
+class OtherMeters : public OutputTest, public testing::WithParamInterface<bool> {
+protected:
+    bool Corrected(double volts = 220, double amperes = 5, int wiring = 1) const {
+        source->gain_error = 0.005;
+        return GetParam() ? AdjustNew(volts, amperes, wiring) && Adjust_Revise_New()
+                          : Adjust(volts, amperes, wiring);
+    }
+
+    // A panel meter's last digit has to move for its reading to count as new.
+    void WirePanelMeter(const std::string& name) {
+        Wire<PanelMeter>(name);
+        source->noise = 0.0002;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothEditions, OtherMeters, testing::Bool());
+
+TEST_P(OtherMeters, APanelMeterCorrectsOnlyWhatItMeasures) {
+    WirePanelMeter("YT194I");
+    ASSERT_TRUE(Corrected(0, 5)) << LastError();
+    EXPECT_THAT(source->Output().i, Each(DoubleNear(5, 0.003)));
+    EXPECT_THAT(TakeRegisters(), ElementsAre(kSetPoint, kCurrentsWriteBack));
+
+    for (const std::string name : {"YT194U", "PS194U"}) {
+        WirePanelMeter(name);
+        ASSERT_TRUE(Corrected(220, 0)) << LastError();
+        EXPECT_THAT(source->Output().u, Each(DoubleNear(220, 0.1)));
+        EXPECT_THAT(Hex(LastWrite(kWriteBack)), SizeIs(name == "PS194U" && GetParam() ? 28 : 6)) << name;
+    }
+}
+
+TEST_P(OtherMeters, AnAmmeterGivesUpAtHalfTheCurrent) {
+    WirePanelMeter("YT194I");
+    source->OnChange([&] { source->gain_error = -0.6; });
+    EXPECT_FALSE(Corrected(0, 5));
+    EXPECT_THAT(TakeRegisters(), ElementsAre(kSetPoint));
+}
+
+TEST_P(OtherMeters, TheK2008WritesBackAgainForASmallRemainder) {
+    for (const auto& [drift, write_backs] : {std::pair{0.0, 1}, {0.0002, 2}, {0.001, 1}}) {
+        Wire<K2008>("MTE-K2008");
+        source->OnChange([this, drift = drift]() mutable {
+            if (source->writes.back().first == kWriteBack) source->gain_error += std::exchange(drift, 0);
+        });
+        ASSERT_TRUE(Corrected()) << LastError();
+        EXPECT_NEAR(source->Output().u[0], write_backs == 2 ? 220 : 220 * (1 + drift), 0.02);
+        EXPECT_EQ(std::ranges::count(TakeRegisters(), kWriteBack), write_backs) << drift;
+    }
+}
+
+TEST_P(OtherMeters, TheQk6646mIsWatchedButNotWrittenBack) {
+    Wire<Qk6646m>("QK6646M");
+    ASSERT_TRUE(Corrected()) << LastError();
+    EXPECT_THAT(TakeRegisters(), ElementsAre(0x0214, kSetPoint));
+    EXPECT_EQ(GetAlarmLedState(), 2);
+}
+
+TEST_P(OtherMeters, TheVd6222GoesIntoThreeWireOnlyAfterTheWriteBack) {
+    for (const int wiring : {1, 2}) {
+        Wire();
+        model = "VD-6222D,3,5";
+        const Vd6222& meter = Com(kSourceCom).Add<Vd6222>(*source);
+        ASSERT_TRUE(Corrected(220, 5, wiring)) << LastError();
+        EXPECT_NEAR(source->Output().i[0], 5, 0.001);
+
+        std::vector<std::string> expected, afterwards;
+        if (GetParam()) expected.emplace_back("04 00 00 00");  // the code of the range setting, once more
+        if (wiring == 2) expected.emplace_back("04 00 00 01");
+        for (const sim::RegisterWrite& write : meter.writes) {
+            if (write.time < source->writes.back().time) continue;
+            afterwards.push_back(Spell(sim::Field(write.first, 2) + write.data));
+        }
+        EXPECT_EQ(afterwards, expected);
+    }
+}
+
+TEST_P(OtherMeters, OnlyTheSecondEditionCorrectsAgainstAVd6222D9) {
+    Wire<Vd6222>("VD-6222D9").current_range = 10;
+    ASSERT_TRUE(Corrected()) << LastError();
+    EXPECT_EQ(TakeRegisters().back(), GetParam() ? kWriteBack : kSetPoint);
+}
+
+using CoilMeter = OutputTest;
+
+TEST_F(CoilMeter, TheQk8244FollowsTheCoilsVoltageUpAndDownAndCorrectsTheCurrent) {
+    const Qk8244& meter = Wire<Qk8244>("QK8244");
+    source->gain_error = 0.005;
+    SetRCoilPara(1, 0, 500, 100, 400);
+    const std::pair<double, const char*> points[] = {
+        {25, "1,20,20,20,1,5,5,5;"}, {250, "1,200,200,200,1,50,50,50;"}, {5, "1,4,4,4,1,1,1,1;"}};
+    for (const auto& [amperes, ranges] : points) {
+        ASSERT_TRUE(Adjust(220, amperes)) << LastError();
+        EXPECT_EQ(meter.ranges, ranges);
+        EXPECT_THAT(source->Output().u, Each(0));
+        EXPECT_THAT(source->Output().i, Each(DoubleNear(amperes / 5, amperes / 5 * 0.0002)));
+        EXPECT_THAT(TakeRegisters(), ElementsAre(kSetPoint, kCurrentsWriteBack));
+    }
+}
+
+}  // namespace
+}  // namespace qkcom
