@@ -19,10 +19,10 @@ struct AdjustTimings {
     double ReviseAfterStableTime = 0;
 };
 
-// Stores how long its scope has lasted, however that ends.
+// Stores the time on `watch` when its scope ends, however that happens.
 class Timed {
 public:
-    explicit Timed(double& seconds) : seconds_(seconds) {}
+    explicit Timed(double& seconds, Stopwatch watch = {}) : seconds_(seconds), watch_(watch) {}
     ~Timed() { seconds_ = watch_.Seconds(); }
     Timed(const Timed&) = delete;
     Timed& operator=(const Timed&) = delete;

@@ -2,15 +2,19 @@
  *
  * The output functions share these arguments:
  *
- * wiring     0 to 10. 0, 7 and 10 are single-phase; 2, 4 and 6 three-wire; 1 is four-wire active. In modes 2,
- * 3, 4 and 6 the voltages given are line voltages. u, i       100 %, in volts and amperes. Set-points are
- * limited by SetMaxUI and by the source's maximum. frequency  In Hz; 0 keeps the present one. sequence   0
- * positive, 1 reverse. reverse    1 reverses the power; 3 takes voltages and currents per phase whatever the
- * wiring; else forward. element    "H" for all phases, or "A", "B" or "C" for the one that carries current.
- * pf         A power factor from -1 to 1: "1.0", "0.5L", "0.8C". Or three U-to-I angles in degrees,
- * "30;30;30". Written with commas, "30,30,30", they make `element` the angles of Ub and Uc from Ua,
- * "120,240". model      The standard meter, as for StdMeter_Read; empty for none, which leaves the output
- * uncorrected. port       The source's.
+ *     wiring     0 to 10. 0, 7 and 10 are single-phase; 2, 4 and 6 three-wire; 1 is four-wire active.
+ *                In modes 2, 3, 4 and 6 the voltages given are line voltages.
+ *     u, i       100 %, in volts and amperes. Set-points are limited by SetMaxUI and by the source's maximum.
+ *     frequency  In Hz; 0 keeps the present one.
+ *     sequence   0 positive, 1 reverse.
+ *     reverse    1 reverses the power; 3 takes voltages and currents per phase whatever the wiring; any other
+ *                value is forward.
+ *     element    "H" for all phases, or "A", "B" or "C" for the one that carries current.
+ *     pf         A power factor from -1 to 1: "1.0", "0.5L", "0.8C". Or three U-to-I angles in degrees,
+ *                "30;30;30". Written with commas, "30,30,30", they make `element` the angles of Ub and Uc
+ *                from Ua, "120,240".
+ *     model      The standard meter, as for StdMeter_Read; empty for none: the output is then not corrected.
+ *     port       The source's.
  *
  * A call takes up to half a minute, and longer with harmonics. False does not mean that the terminals are
  * dead: only a source alarm makes the library switch off by itself. A value that the source's registers

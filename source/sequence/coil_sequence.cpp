@@ -63,14 +63,12 @@ SequenceResult SetCoilRanges(const SourceCall& call, TSerialPort& meter, Stage s
 
 SequenceResult OutputWithCoilRanges(const SourceCall& call, const OutputRequest& request,
                                     TSerialPort& meter) {
-    {
-        const Timed timed{Timings().GearBeforeTime};
-        DecideCoilRanges(meter.GearInfo, request);
-        if (meter.GearInfo.RcIfBefore) {
-            const SequenceResult result =
-                call.Stopped() ? Stopped : SetCoilRanges(call, meter, Stage::Before);
-            if (result != Done) return result;
-        }
+    const Stopwatch since_start;
+    DecideCoilRanges(meter.GearInfo, request);
+    if (meter.GearInfo.RcIfBefore) {
+        const Timed timed{Timings().GearBeforeTime, since_start};
+        const SequenceResult result = call.Stopped() ? Stopped : SetCoilRanges(call, meter, Stage::Before);
+        if (result != Done) return result;
     }
     {
         const Timed timed{Timings().SourceOutPutTime};
@@ -101,6 +99,7 @@ SequenceResult SetFinalRanges(const SourceCall& call, TSerialPort& meter) {
 
 SequenceResult OutputWithOrdinaryRanges(const SourceCall& call, const OutputRequest& request,
                                         TSerialPort& meter) {
+    const Stopwatch since_start;
     if (!ArmDip(call)) return Failed;
     Output().AllElements = request.Iabc == "H";
     const Targets targets = TargetsFor(meter, request, request.Iabc);
@@ -110,7 +109,7 @@ SequenceResult OutputWithOrdinaryRanges(const SourceCall& call, const OutputRequ
     DecideRanges(0, request.Wiring, targets);
 
     const CoilPreparation prepared =
-        Meter().StdMeterSameRange ? CoilPreparation{} : PrepareCoilOutput(call, request);
+        Meter().StdMeterSameRange ? CoilPreparation{} : PrepareCoilOutput(call, request, since_start);
     if (prepared.result != Done) return prepared.result;
     {
         const Timed timed{Timings().SourceOutPutTime};

@@ -64,8 +64,8 @@ SequenceResult SetFinalRanges(const SourceCall& call, int slot) {
     return Done;
 }
 
-// Everything after the set-point.
-SequenceResult Finish(const SourceCall& call) {
+// Everything after the set-point. GearAfterTime is read off `watch`.
+SequenceResult Finish(const SourceCall& call, Stopwatch watch) {
     if (RangesAreDueAfter()) {
         WaitForSourceStableEnhance(MainMeter(), 3.0, OutputGrades());
         for (const int slot : kMeterSlots) {
@@ -74,6 +74,7 @@ SequenceResult Finish(const SourceCall& call) {
         WaitForSourceStableEnhance(MeterInUse(), 3.0, OutputGrades());
         UpdateStdConst(MeterInUse());
     }
+    Timings().GearAfterTime = watch.Seconds();
     Meter().StdMeterSameRange = false;
     return Done;
 }
@@ -93,12 +94,13 @@ SequenceResult Source_Output(const SourceCall& call, const OutputRequest& reques
         const Timed timed{Timings().SourceOutPutTime};
         if (!WriteOutput(call, ThroughTransformers(request))) return WriteFailed(call);
     }
-    const Timed timed{Timings().GearAfterTime};
-    return call.Stopped() ? Stopped : Finish(call);
+    if (!call.Stopped()) return Finish(call, Stopwatch{});
+    Timings().GearAfterTime = 0;
+    return Stopped;
 }
 
 SequenceResult Source_OutputEnhance(const SourceCall& call, OutputRequest request) {
-    const Timed timed{Timings().GearAfterTime};
+    const Stopwatch since_start;
     if (!ArmDip(call)) return WriteFailed(call);
     if (call.Stopped()) return Stopped;
 
@@ -112,7 +114,7 @@ SequenceResult Source_OutputEnhance(const SourceCall& call, OutputRequest reques
     if (!Prepare(call, request, "H")) return Stopped;
 
     SourceControl().ZeroCurrentPending = SourceControl().ZeroCurrentFlag;
-    return WriteOutput(call, ThroughTransformers(request)) ? Finish(call) : WriteFailed(call);
+    return WriteOutput(call, ThroughTransformers(request)) ? Finish(call, since_start) : WriteFailed(call);
 }
 
 }  // namespace qkcom

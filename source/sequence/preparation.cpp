@@ -104,8 +104,9 @@ struct Drop {
     bool zeroed = false;
 };
 
-Drop DropToZeroIfNeeded(const SourceCall& call, const OutputRequest& request, Sequence sequence) {
-    const Timed timed{Timings().GlAdjustPowerPrepareTime};
+Drop DropToZeroIfNeeded(const SourceCall& call, const OutputRequest& request, Sequence sequence,
+                        Stopwatch watch) {
+    const Timed timed{Timings().GlAdjustPowerPrepareTime, watch};
     const bool zero = DecideZero(request, sequence);
     if (call.Stopped()) return {kTestStop};
     if (!zero) return {};
@@ -155,24 +156,25 @@ SequenceResult SetCoilMeterRanges(const SourceCall& call, bool zeroed) {
 Failure SignalOutputPrepare(const SourceCall& call, const OutputRequest& request) {
     if (call.SwitchedOff()) return kTestStop;
     if (PreparationIsDue()) {
-        const Drop drop = DropToZeroIfNeeded(call, request, Sequence::Ordinary);
+        const Drop drop = DropToZeroIfNeeded(call, request, Sequence::Ordinary, Stopwatch{});
         if (drop.failure) return drop.failure;
 
         const Timed timed{Timings().GearBeforeTime};
         for (const int slot : kMeterSlots) {
-            if (Failure failure = drop.zeroed ? SetRangesAtZero(slot) : SetRangesUnderLoad(slot))
-                return failure;
+            Failure failure = drop.zeroed ? SetRangesAtZero(slot) : SetRangesUnderLoad(slot);
+            if (failure) return failure;
         }
     }
     UpdateStdConst(MeterInUse());
     return call.Stopped() ? Failure{kTestStop} : std::nullopt;
 }
 
-CoilPreparation PrepareCoilOutput(const SourceCall& call, const OutputRequest& request) {
+CoilPreparation PrepareCoilOutput(const SourceCall& call, const OutputRequest& request,
+                                  Stopwatch since_start) {
     if (call.SwitchedOff()) return {SequenceResult::Stopped};
     CoilPreparation prepared;
     if (PreparationIsDue()) {
-        const Drop drop = DropToZeroIfNeeded(call, request, Sequence::Coil);
+        const Drop drop = DropToZeroIfNeeded(call, request, Sequence::Coil, since_start);
         if (drop.failure) return {SequenceResult::Stopped};
         prepared = {SetCoilMeterRanges(call, drop.zeroed), drop.zeroed};
     }

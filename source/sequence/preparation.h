@@ -14,12 +14,13 @@ namespace qkcom {
 // Nothing when all went well; else the reason, which may be empty.
 std::optional<std::string> SignalOutputPrepare(const SourceCall& call, const OutputRequest& request);
 
-// The same for the coil sequence and the main meter alone.
+// The same for the coil sequence and the main meter alone. Its time counts from the start of the sequence.
 struct CoilPreparation {
     SequenceResult result = SequenceResult::Done;
     bool zeroed = false;  // then the meter is in its final ranges already
 };
-CoilPreparation PrepareCoilOutput(const SourceCall& call, const OutputRequest& request);
+CoilPreparation PrepareCoilOutput(const SourceCall& call, const OutputRequest& request,
+                                  Stopwatch since_start);
 
 // What a range change means to the coil sequence.
 SequenceResult ResultOf(RangeOutcome outcome);

@@ -86,8 +86,9 @@ bool WriteOutput(const SourceCall& call, const OutputRequest& request) {
     GetSoftSignalData();
 
     // Keeps the amplifier in one range while the correction moves the set-point about.
-    if (const TSerialPort* meter = MainMeter())
+    if (const TSerialPort* meter = MainMeter()) {
         LimitAmplifier(meter->GearInfo.Dest.U, meter->GearInfo.Dest.I);
+    }
     return WriteAndPause(call, Output().RevisedOutput);
 }
 

@@ -263,12 +263,10 @@ TEST_F(ClosedLoop, SomeOutputsAreLeftUncorrected) {
 
         TextBuffer timings;
         ASSERT_TRUE(AnalyzeAdjustUI(timings));
-        EXPECT_THAT(
-            timings.Text(),
-            MatchesRegex(
-                "AdjustUIPrepareTime=[0-9.]+;GlAdjustPowerPrepareTime=0;GearBeforeTime=[0-9.]+;GearAfterTime="
-                "[0-9.]+;"
-                "SourceOutPutTime=2.[0-9]+;ReviseBeforeStableTime=[0-9.]+;ReviseAfterStableTime=[0-9.]+;"));
+        EXPECT_THAT(timings.Text(),
+                    MatchesRegex("AdjustUIPrepareTime=[0-9.]+;GlAdjustPowerPrepareTime=0[0-9.]*;"
+                                 "GearBeforeTime=[0-9.]+;GearAfterTime=[0-9.]+;SourceOutPutTime=2.[0-9]+;"
+                                 "ReviseBeforeStableTime=[0-9.]+;ReviseAfterStableTime=[0-9.]+;"));
         EXPECT_NEAR(TextToFloat(GetKeyValue("timings:" + timings.Text(), "ReviseBeforeStableTime")),
                     c.revise_seconds, 0.5);
     }
