@@ -43,9 +43,10 @@ Bytes SetPointFields(const Power_Data& point, bool two_line_voltages) {
     return data;
 }
 
+bool HasNoCurrent(const Power_Data& point) { return point.Ia == 0 && point.Ib == 0 && point.Ic == 0; }
+
 bool IsOff(const Power_Data& point) {
-    return std::ranges::all_of(kPhases,
-                               [&](int phase) { return point.U(phase) == 0 && point.I(phase) == 0; });
+    return HasNoCurrent(point) && point.Ua == 0 && point.Ub == 0 && point.Uc == 0;
 }
 
 std::optional<Bytes> SetPointPayload(const Power_Data& point) {
@@ -82,8 +83,17 @@ bool WriteSetPoint(const SourceCall& call, const Power_Data& point, const Withdr
     std::optional<Bytes> payload = SetPointPayload(point);
     if (!payload) return false;
     MarkZeroCurrent(*payload);
-    return MWriteMultiRetry(call.Port(), kSourceSlave, kSetPointRegister, *payload, kSourceTries,
-                            IsOff(point) ? Withdrawn{} : withdrawn);
+
+    // The late reply to an interrupted request passes for an acknowledgement, just when a half-duplex line is
+    // likely to lose this frame. So a stop collects one acknowledgement more than there are such replies.
+    const int writes = 1 + (HasNoCurrent(point) ? SourceLink().RepliesAwaited : 0);
+    for (int written = 0; written < writes; ++written) {
+        if (!MWriteMultiRetry(call.Port(), kSourceSlave, kSetPointRegister, *payload, kSourceTries,
+                              IsOff(point) ? Withdrawn{} : withdrawn)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool WriteAmplifierLimit(int first_register, const std::optional<Bytes>& limit, Tries tries) {
@@ -136,8 +146,7 @@ bool SwitchOutputOff() {
     SourceOutput& output = Output();
     output.RatedVoltage = output.RatedCurrent = 0;
     output.AmpMaxU = output.AmpMaxI = kNoAmplifierLimit;
-    Target_SetVoltages(output.OutputPhase, {0});
-    Target_SetCurrents(output.OutputPhase, {0});
+    Target_SetZero();
     return Source_SetOutput(SourceCall{}, output.OutputParams);
 }
 

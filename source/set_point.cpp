@@ -165,6 +165,11 @@ void Target_SetCurrents(int wiring, const TdbArray& percents) {
     if (IsThreeWire(wiring)) point.Ib = 0;
 }
 
+void Target_SetZero() {
+    Power_Data& point = Output().OutputParams;
+    for (const int phase : kPhases) point.U(phase) = point.I(phase) = 0;
+}
+
 void Target_SetFrequency(double hertz) {
     if (hertz == 0) return;
     Power_Data& point = Output().OutputParams;

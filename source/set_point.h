@@ -49,6 +49,9 @@ inline constexpr int kNoWiringRules = -1;
 void Target_SetVoltages(int wiring, const TdbArray& percents);
 void Target_SetCurrents(int wiring, const TdbArray& percents);
 
+// No voltage and no current, whatever the rated values are.
+void Target_SetZero();
+
 // Also puts the voltages 120 degrees apart. A frequency of 0 changes nothing.
 void Target_SetFrequency(double hertz);
 

@@ -1,4 +1,5 @@
 // Power_Off and Power_Pause from the host's message handler, in every wait of the calls that they interrupt.
+#include <limits>
 #include <set>
 
 #include "tests/sim/instruments/qn_meter.h"
@@ -189,6 +190,49 @@ TEST_F(Stop, ARetryDoesNotUndoAPause) {
         EXPECT_THAT(source->set_point.u, Each(220));
         EXPECT_THAT(source->set_point.i, Each(0));
     }
+}
+
+// On a half-duplex line the stop's frame collides with the reply that the interrupted call is waiting for.
+TEST_F(Stop, ALateReplyDoesNotPassForTheStopsAcknowledgement) {
+    for (const auto stop : {Power_Off, Power_Pause}) {
+        for (const int interrupted : {kSetPoint, kWriteBack}) {
+            for (const int lost_frames : {1, 1000}) {
+                SCOPED_TRACE(testing::Message() << "register " << interrupted << ", lost " << lost_frames);
+                Wire();
+                Com(kSourceCom).reply_delay = kReplyDelay;
+                bool posted = false;
+                Com(kSourceCom).AnswerWith([&](const sim::Bytes&) {
+                    if (LastWrite(interrupted).empty() || std::exchange(posted, true)) return sim::Bytes{};
+                    Post(0, [&] {
+                        Com(kSourceCom).drop_requests = lost_frames;
+                        EXPECT_EQ(stop(kSourceCom), lost_frames == 1);
+                        EXPECT_THAT(source->set_point.i, Each(lost_frames == 1 ? 0 : 5));
+                    });
+                    return sim::Bytes{};
+                });
+                Adjust();
+                ASSERT_TRUE(posted);
+            }
+        }
+    }
+}
+
+TEST_F(Stop, AStopThatInterruptsNoReplyWritesOnce) {
+    Wire();
+    ASSERT_TRUE(Adjust());
+    source->writes.clear();
+    Post(1, [&] { PowerOff(); });
+    EXPECT_TRUE(Power_Pause(kSourceCom));
+    EXPECT_THAT(TakeRegisters(), ElementsAre(kSetPoint, kSetPoint));
+}
+
+TEST_F(Stop, ARefusedRequestCannotKeepTheOutputOn) {
+    Wire();
+    ASSERT_TRUE(Adjust());
+    ASSERT_FALSE(Adjust(std::numeric_limits<double>::quiet_NaN()));
+    ASSERT_FALSE(IsOff());
+    SourceClear_Fun(("COM" + std::to_string(kSourceCom)).c_str());
+    EXPECT_TRUE(IsOff());
 }
 
 TEST_F(Stop, PauseAndOffReportTheirWrite) {

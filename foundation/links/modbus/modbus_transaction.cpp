@@ -5,6 +5,7 @@
 #include "foundation/links/modbus/source_link.h"
 #include "foundation/links/sized_reply.h"
 #include "foundation/serial/checksums.h"
+#include "foundation/serial/port_registry.h"
 #include "foundation/serial/receive.h"
 #include "foundation/state/config.h"
 #include "foundation/text/text.h"
@@ -18,6 +19,20 @@ constexpr double kPlainIdleSeconds = 2.0;
 constexpr std::string_view kEnvelopedFrameTag = "COMP:";
 
 bool IsForSource(const Bytes& request) { return ByteAt(request, 0) == kSourceSlave; }
+
+// Counts in RepliesAwaited while it lives, if `port` is the source's line.
+class AwaitedReply {
+public:
+    explicit AwaitedReply(const PortHandle& port) : count_(port.Value() == SourceHandle().Value() ? 1 : 0) {
+        SourceLink().RepliesAwaited += count_;
+    }
+    ~AwaitedReply() { SourceLink().RepliesAwaited -= count_; }
+    AwaitedReply(const AwaitedReply&) = delete;
+    AwaitedReply& operator=(const AwaitedReply&) = delete;
+
+private:
+    int count_;
+};
 
 bool SendCmd(const PortHandle& port, const Bytes& request, bool enveloped) {
     const Bytes frame = request + Crc16Modbus(request);
@@ -89,6 +104,7 @@ ModbusReply Transact(const PortHandle& port, ModbusPath path, const Bytes& reque
     const bool plain = path == ModbusPath::Plain;
     const bool to_enveloped_source = IsForSource(request) && SourceLink().EncryptEnabled;
     if (!port || !SendCmd(port, request, to_enveloped_source && !plain)) return {};
+    const AwaitedReply awaited{port};
     return plain ? RecvNoEncrypt(port, reply_size, to_enveloped_source)
                  : RecvModbusReply(port, reply_size, to_enveloped_source);
 }
