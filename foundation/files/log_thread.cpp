@@ -15,7 +15,7 @@ bool TLogThread::AddLog(std::string line) {
 }
 
 void TLogThread::Run() {
-    constexpr std::chrono::milliseconds kSpareWhenIdle{4};
+    constexpr std::chrono::milliseconds kSpareWhenIdle{10};
     while (!stop_) {
         if (const std::string line = TakeOldest(); line.empty()) {
             platform::Pause(0, kSpareWhenIdle);
