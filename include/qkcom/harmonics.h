@@ -48,7 +48,8 @@ QKCOM_API void Set_Harmonic_Data1(int32_t order1, int32_t order2, int32_t order3
 /* Puts the selected harmonics, or the dynamic load, onto an output that already stands: adapts the meter's
  * ranges, waits until the output is stable, and corrects it and its harmonics. Takes some 15 seconds. False
  * unless `model` is a QK8622B and the source raises harmonics on command, and when a range or the wave is not
- * taken, the output does not settle or Power_Off ends it. It sets no error text and keeps the wave type. */
+ * taken, the output does not settle or Power_Off ends it. It sets no error text. The wave type stays,
+ * unless the meter stops answering. */
 QKCOM_API qk_bool HarmOutput(const char* model, uint8_t port);
 
 /* Tells the source which harmonic standard to follow, 0 to 255. False when it does not acknowledge. */

@@ -127,6 +127,9 @@ double ValueToSend(int channel, double target, const std::string& history) {
     }
 }
 
+// A value that is not finite is to be refused, not to become the highest output.
+double AtMost(double value, double limit) { return std::isfinite(value) ? std::min(value, limit) : value; }
+
 void LookUp(LoadPoint& point) {
     Power_Data revised = Output().OutputParams;
     std::vector<std::string> logged;
@@ -146,8 +149,8 @@ void LookUp(LoadPoint& point) {
     DebugLog("getsoftsignaldata_ua_ub_uc_ia_ib_ic_angA_angb_angc_angUab_angUbc", Join(logged));
 
     for (const int phase : kPhases) {
-        revised.U(phase) = std::min(revised.U(phase), kHighestVoltage);
-        revised.I(phase) = std::min(revised.I(phase), SourceLink().SourceIMax * 100);
+        revised.U(phase) = AtMost(revised.U(phase), kHighestVoltage);
+        revised.I(phase) = AtMost(revised.I(phase), SourceLink().SourceIMax * 100);
     }
     Output().RevisedOutput = revised;
 }

@@ -2,6 +2,7 @@
 #include "qkcom/port_name_source.h"
 
 #include <array>
+#include <cmath>
 
 #include "foundation/exports/port_name.h"
 #include "foundation/state/output_state.h"
@@ -91,6 +92,10 @@ void ReviseOnce(const SourceCall& call) {
 
 // The sequence gives up over a meter's ranges or a stop, neither of which may leave the terminals live.
 bool OutputZero(const SourceCall& call) {
+    // Of a rated value that a refused request left behind, not even 0 % may be a number.
+    for (double* rated : {&Output().RatedVoltage, &Output().RatedCurrent}) {
+        if (!std::isfinite(*rated)) *rated = 0;
+    }
     const OutputRequest zero{.DropVoltageFirst = true};
     if (Source_Output(call, zero) == SequenceResult::Done) return true;
     Target_Compute(zero);

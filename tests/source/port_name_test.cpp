@@ -1,4 +1,7 @@
 // A host that names its port by a text, on a bench whose instruments all share one line.
+#include <cmath>
+#include <limits>
+
 #include "foundation/text/text.h"
 #include "tests/sim/instruments/error_units.h"
 #include "tests/sim/instruments/qn_meter.h"
@@ -93,6 +96,22 @@ TEST_F(PortNameHost, ClearingDependsOnTheSourceAlone) {
     source->refused = {};
     EXPECT_EQ(SourceClear_Fun(kPort), kOk);
     EXPECT_TRUE(IsOff());
+}
+
+TEST_F(PortNameHost, AValueThatIsNotFiniteIsRefusedAndDoesNotKeepTheOutputOn) {
+    AddMeter();
+    constexpr float kInfinite = std::numeric_limits<float>::infinity();
+    const std::pair<float, float> cases[] = {{kInfinite, 5}, {220, kInfinite}, {220, std::nanf("")}};
+    for (const bool by_tables : {false, true}) {
+        RevisebySoftware(by_tables);
+        for (const auto& [volts, amperes] : cases) {
+            ASSERT_EQ(PutOut(), kOk);
+            EXPECT_EQ(OutPutData_gSub(0, 0, kPort, 5, 0, 0, volts, amperes, 50, "", 100, "1.0", 0, 0, 0, 0),
+                      kFailed);
+            EXPECT_EQ(SourceClear_Fun(kPort), kOk);
+            EXPECT_TRUE(IsOff());
+        }
+    }
 }
 
 TEST_F(PortNameHost, AnEarlierStopHoldsNothingUp) {

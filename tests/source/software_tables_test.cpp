@@ -54,15 +54,10 @@ TEST_F(SoftwareTables, APassRecordsWhatWasSentAndMeasuredAndGivesTheNextTry) {
 
 TEST_F(SoftwareTables, TheTwoNewestPairsDecide) {
     const std::pair<std::string, double> cases[] = {
-        {"201,200.03,,", 201},
-        {"201,200.03,150,100", 201},
-        {"204,202,196,198,1,2", 200},
-        {"200,160,7,", 250},
-        {"200.05,161,199.95,159", 250},  // nearly equal tries: in proportion to their
-                                         // mean
-        {"205,x", 205},
-        {"205,190,x,1", 205},
-        {"x,190", 200},
+        {"201,200.03,,", 201}, {"201,200.03,150,100", 201},    {"204,202,196,198,1,2", 200},
+        {"200,160,7,", 250},   {"200.05,161,199.95,159", 250},  // nearly equal tries: in proportion to their
+                                                                // mean
+        {"205,x", 205},        {"205,190,x,1", 205},           {"x,190", 200},
         {"205,", 200},
     };
     GetSoftSignalData();
@@ -70,6 +65,15 @@ TEST_F(SoftwareTables, TheTwoNewestPairsDecide) {
         PutFile("SoftwareRevise/Ua.ini", Section("200.0000=" + history));
         GetSoftSignalData();
         EXPECT_NEAR(Revised().Ua, volts * 100, 1e-6) << history;
+    }
+}
+
+TEST_F(SoftwareTables, AStoredAngleIsBroughtIntoOneTurnAndIsZeroWhenItIsNoNumber) {
+    GetSoftSignalData();
+    for (const auto& [stored, degrees] : {std::pair{"-59.5", 300.5}, {"x", 0.0}}) {
+        PutFile("SoftwareRevise/UaIa.ini", Section(Cat("300.00=", stored)));
+        GetSoftSignalData();
+        EXPECT_EQ(Revised().PhiA, degrees) << stored;
     }
 }
 
