@@ -86,7 +86,7 @@ bool WriteSetPoint(const SourceCall& call, const Power_Data& point, const Withdr
 
     // The late reply to an interrupted request passes for an acknowledgement, just when a half-duplex line is
     // likely to lose this frame. So a stop collects one acknowledgement more than there are such replies.
-    const int writes = 1 + (HasNoCurrent(point) ? SourceLink().RepliesAwaited : 0);
+    const int writes = 1 + (HasNoCurrent(point) ? call.Port().RepliesAwaited() : 0);
     for (int written = 0; written < writes; ++written) {
         if (!MWriteMultiRetry(call.Port(), kSourceSlave, kSetPointRegister, *payload, kSourceTries,
                               IsOff(point) ? Withdrawn{} : withdrawn)) {

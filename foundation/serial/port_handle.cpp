@@ -6,31 +6,33 @@
 #include "foundation/state/library_state.h"
 
 namespace qkcom {
-namespace {
 
-struct HandlesInUse {
+struct PortHandle::InUse {
     std::mutex lock;
-    std::vector<std::weak_ptr<std::atomic<platform::Handle>>> all;
+    std::vector<std::weak_ptr<Shared>> all;
 };
-
-}  // namespace
 
 PortHandle::PortHandle(platform::Handle value) {
     if (value == 0) return;
-    auto& in_use = LibraryState<HandlesInUse>();
+    auto& in_use = LibraryState<InUse>();
     const std::scoped_lock lock{in_use.lock};
     std::erase_if(in_use.all, [](const auto& handle) { return handle.expired(); });
     for (const auto& handle : in_use.all) {
-        value_ = handle.lock();
+        shared_ = handle.lock();
         if (Value() == value) return;
     }
-    value_ = std::make_shared<std::atomic<platform::Handle>>(value);
-    in_use.all.push_back(value_);
+    shared_ = std::make_shared<Shared>();
+    shared_->value = value;
+    in_use.all.push_back(shared_);
 }
 
 void PortHandle::Close() const {
-    if (const platform::Handle value = value_ ? value_->exchange(0) : 0; value != 0)
-        platform::ClosePort(value);
+    const platform::Handle value = shared_ ? shared_->value.exchange(0) : 0;
+    if (value != 0) platform::ClosePort(value);
+}
+
+void PortHandle::AddRepliesAwaited(int count) const {
+    if (shared_) shared_->replies_awaited += count;
 }
 
 }  // namespace qkcom

@@ -54,10 +54,15 @@ TEST_F(SoftwareTables, APassRecordsWhatWasSentAndMeasuredAndGivesTheNextTry) {
 
 TEST_F(SoftwareTables, TheTwoNewestPairsDecide) {
     const std::pair<std::string, double> cases[] = {
-        {"201,200.03,,", 201}, {"201,200.03,150,100", 201},    {"204,202,196,198,1,2", 200},
-        {"200,160,7,", 250},   {"200.05,161,199.95,159", 250},  // nearly equal tries: in proportion to their
-                                                                // mean
-        {"205,x", 205},        {"205,190,x,1", 205},           {"x,190", 200},
+        {"201,200.03,,", 201},
+        {"201,200.03,150,100", 201},
+        {"204,202,196,198,1,2", 200},
+        {"200,160,7,", 250},
+        {"200.05,161,199.95,159", 250},  // nearly equal tries: in proportion to their
+                                         // mean
+        {"205,x", 205},
+        {"205,190,x,1", 205},
+        {"x,190", 200},
         {"205,", 200},
     };
     GetSoftSignalData();

@@ -5,7 +5,6 @@
 #include "foundation/links/modbus/source_link.h"
 #include "foundation/links/sized_reply.h"
 #include "foundation/serial/checksums.h"
-#include "foundation/serial/port_registry.h"
 #include "foundation/serial/receive.h"
 #include "foundation/state/config.h"
 #include "foundation/text/text.h"
@@ -20,18 +19,16 @@ constexpr std::string_view kEnvelopedFrameTag = "COMP:";
 
 bool IsForSource(const Bytes& request) { return ByteAt(request, 0) == kSourceSlave; }
 
-// Counts in RepliesAwaited while it lives, if `port` is the source's line.
+// Counts in the port's RepliesAwaited while it lives.
 class AwaitedReply {
 public:
-    explicit AwaitedReply(const PortHandle& port) : count_(port.Value() == SourceHandle().Value() ? 1 : 0) {
-        SourceLink().RepliesAwaited += count_;
-    }
-    ~AwaitedReply() { SourceLink().RepliesAwaited -= count_; }
+    explicit AwaitedReply(const PortHandle& port) : port_(port) { port_.AddRepliesAwaited(1); }
+    ~AwaitedReply() { port_.AddRepliesAwaited(-1); }
     AwaitedReply(const AwaitedReply&) = delete;
     AwaitedReply& operator=(const AwaitedReply&) = delete;
 
 private:
-    int count_;
+    PortHandle port_;
 };
 
 bool SendCmd(const PortHandle& port, const Bytes& request, bool enveloped) {

@@ -25,9 +25,6 @@ struct SourceLinkState {
     bool HarmABC = false;    // it takes harmonics per phase
     int HarmOutputType = 0;  // 1: it raises harmonics on command
     bool FloatReviseMode = false;
-
-    // By requests on its line. Whoever finds any has interrupted their wait, and may get their replies.
-    int RepliesAwaited = 0;
 };
 
 inline SourceLinkState& SourceLink() { return LibraryState<SourceLinkState>(); }
