@@ -43,10 +43,8 @@ Bytes SetPointFields(const Power_Data& point, bool two_line_voltages) {
     return data;
 }
 
-bool HasNoCurrent(const Power_Data& point) { return point.Ia == 0 && point.Ib == 0 && point.Ic == 0; }
-
 bool IsOff(const Power_Data& point) {
-    return HasNoCurrent(point) && point.Ua == 0 && point.Ub == 0 && point.Uc == 0;
+    return CarriesNoCurrent(point) && point.Ua == 0 && point.Ub == 0 && point.Uc == 0;
 }
 
 std::optional<Bytes> SetPointPayload(const Power_Data& point) {
@@ -86,7 +84,7 @@ bool WriteSetPoint(const SourceCall& call, const Power_Data& point, const Withdr
 
     // The late reply to an interrupted request passes for an acknowledgement, just when a half-duplex line is
     // likely to lose this frame. So a stop collects one acknowledgement more than there are such replies.
-    const int writes = 1 + (HasNoCurrent(point) ? call.Port().RepliesAwaited() : 0);
+    const int writes = 1 + (CarriesNoCurrent(point) ? call.Port().RepliesAwaited() : 0);
     for (int written = 0; written < writes; ++written) {
         if (!MWriteMultiRetry(call.Port(), kSourceSlave, kSetPointRegister, *payload, kSourceTries,
                               IsOff(point) ? Withdrawn{} : withdrawn)) {

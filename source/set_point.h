@@ -38,6 +38,10 @@ inline double OfPhase(int phase, const TdbArray& values) { return values.at(valu
 // Whether `value`, counted in steps of 1 / `scale`, is none.
 bool RoundsToZero(double value, double scale);
 
+inline bool CarriesNoCurrent(const Power_Data& point) {
+    return point.Ia == 0 && point.Ib == 0 && point.Ic == 0;
+}
+
 // In degrees.
 double PowerFactorToAngle(double factor);
 

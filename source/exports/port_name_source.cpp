@@ -103,6 +103,16 @@ bool OutputZero(const SourceCall& call) {
     return Source_SetOutput(call, Output().OutputParams);
 }
 
+// When the sequence gives up before its set-point, the current must go all the same. The voltages then stay
+// where it left them: the meter may not be in a range for more.
+void OutputWithoutCurrent(const SourceCall& call) {
+    const OutputRequest pause{.VoltPer = {100, 100, 100}, .DropVoltageFirst = true};
+    Power_Data& point = Output().OutputParams;
+    if (Source_Output(call, pause) == SequenceResult::Done || CarriesNoCurrent(point)) return;
+    point.Ia = point.Ib = point.Ic = 0;
+    Source_SetOutput(call, point);
+}
+
 // The result list, "RECV_BAD", or nothing for a generation that has no meter.
 std::optional<std::string> ReadResultList(const PortHandle& source) {
     const int generation = SourceLink().SourceProtocolVersion;
@@ -181,7 +191,7 @@ void Source_Pause_gSub(const char* port_name) {
         Meter().LastStdMeterData.clear();
         if (!call.Open(PortNumberOf(port_name), Ports().ErrUnitPortSetting)) return;
         AnnouncePause();
-        Source_Output(call, {.VoltPer = {100, 100, 100}, .DropVoltageFirst = true});
+        OutputWithoutCurrent(call);
         Delay(1.0);
     });
 }

@@ -98,6 +98,14 @@ TEST_F(PortNameHost, ClearingDependsOnTheSourceAlone) {
     EXPECT_TRUE(IsOff());
 }
 
+TEST_F(PortNameHost, PauseTakesTheCurrentAwayThoughTheMeterIsDead) {
+    Wire<sim::QnMeter>("QN8626C");
+    ASSERT_TRUE(Adjust(100, 5, 2));
+    Com(kMeterCom).unplugged = true;
+    Source_Pause_gSub(kPort);
+    EXPECT_THAT(source->set_point.i, Each(0));
+}
+
 TEST_F(PortNameHost, AValueThatIsNotFiniteIsRefusedAndDoesNotKeepTheOutputOn) {
     AddMeter();
     constexpr float kInfinite = std::numeric_limits<float>::infinity();
