@@ -141,6 +141,7 @@ bool Source_SendInsideAdjust(const SourceCall& call, const Power_Data& point) {
 
 bool SwitchOutputOff() {
     AnnounceSwitchOff();
+    ForgetSourceIfEnvelopeLost();
     SourceOutput& output = Output();
     output.RatedVoltage = output.RatedCurrent = 0;
     output.AmpMaxU = output.AmpMaxI = kNoAmplifierLimit;

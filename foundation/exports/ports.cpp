@@ -3,6 +3,7 @@
 
 #include "foundation/exports/boundary.h"
 #include "foundation/links/modbus/modbus.h"
+#include "foundation/links/modbus/source_link.h"
 #include "foundation/serial/port_registry.h"
 #include "foundation/text/text.h"
 
@@ -41,7 +42,13 @@ bool GetComInfo(const TSerialPort* slot, int32_t& port_no, int32_t& handle, Text
 
 }  // namespace
 
-void Dll_Port_Close() { Guarded(CloseAllPorts); }
+void Dll_Port_Close() {
+    Guarded([] {
+        CloseAllPorts();
+        ForgetSourceIfEnvelopeLost();
+        ForgetSourceIfKeyMissing();
+    });
+}
 
 qk_bool ConfigDevicePortInfo(const char* info) {
     return Guarded([&] {

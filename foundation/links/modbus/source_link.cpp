@@ -25,6 +25,7 @@ constexpr int kFlagHarmOutputType = 0x0100;
 void AdoptVersion(int version) {
     SourceLinkState& link = SourceLink();
     link.EncryptEnabled = (version & kRequiresEnvelope) != 0;
+    link.EnvelopeLost = false;
     link.HarmVersion = link.EncryptEnabled ? 1 : 0;
     link.SourceProtocolVersion = (version >> 8 & 7) == 6 ? 6 : 5;
     link.SourceIMax = (version & 0xFF) * 10;
@@ -81,7 +82,7 @@ bool DetectSourceProtocol(const PortHandle& port) {
     const auto reply =
         Retry({3}, [&] { return MReadNoEncrypt(port, kSourceSlave, kSourceVersionRegister, 1); });
     if (!reply) {
-        SourceLink().EncryptEnabled = false;
+        if (SourceLink().EncryptEnabled.exchange(false)) SourceLink().EnvelopeLost = true;
         return false;
     }
 
@@ -95,6 +96,15 @@ bool DetectSourceProtocol(const PortHandle& port) {
 
 bool DetectSourceOnce(const PortHandle& port) {
     return SourceLink().SourceProtocolVersion != kSourceNotAsked || DetectSourceProtocol(port);
+}
+
+void ForgetSourceIfEnvelopeLost() {
+    if (SourceLink().EnvelopeLost) SourceLink().SourceProtocolVersion = kSourceNotAsked;
+}
+
+void ForgetSourceIfKeyMissing() {
+    SourceLinkState& link = SourceLink();
+    if (link.EncryptEnabled && link.SessionKey.empty()) link.SourceProtocolVersion = kSourceNotAsked;
 }
 
 }  // namespace qkcom

@@ -20,6 +20,7 @@ struct SourceLinkState {
 
     std::atomic<bool> EncryptEnabled = false;  // the port probes read it too
     std::string SessionKey;                    // never logged
+    bool EnvelopeLost = false;                 // it was in use when the source left a detection unanswered
 
     int HarmVersion = 0;
     bool HarmABC = false;    // it takes harmonics per phase
@@ -35,5 +36,10 @@ bool DetectSourceProtocol(const PortHandle& port);
 
 // DetectSourceProtocol, unless the generation is known.
 bool DetectSourceOnce(const PortHandle& port);
+
+// A source that demands the envelope ignores plain frames, and any under the wrong key. When a fault of the
+// line has left the library with those, these make the next DetectSourceOnce ask again.
+void ForgetSourceIfEnvelopeLost();
+void ForgetSourceIfKeyMissing();
 
 }  // namespace qkcom
