@@ -2,8 +2,9 @@
  *
  * `wiring` is the wiring mode, as for an output. `volts` and `amperes` are the values to be measured: the
  * meter goes into the smallest ranges that carry them, or into its top ranges. `model` becomes the model in
- * use. A meter that has no ranges to set, and an empty model, give true with nothing sent. The QK8622B,
- * QK8672 and VG6422 do not acknowledge a setting: for them true means that it was sent.
+ * use. A meter that has no ranges to set, the VD-3622 and an empty model give true with nothing sent. The
+ * QK8622B, QK8672, VG6422, VLW 722.6 and MTE meters do not acknowledge a setting, and the answer of an RD-31
+ * or RX-30 is ignored: for them true means that it was sent.
  *
  * The outputs do not learn of a setting made by hand: they go on from the ranges that they last set or read.
  */
