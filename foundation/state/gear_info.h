@@ -45,6 +45,10 @@ struct TGearInfo {
     int PhaseTypeAfter = 0;
     int PhaseTypeFinal = 0;
 
+    // The mode that an output last sent. LastPhaseType lags behind it after the final ranges and after the
+    // return to three-wire.
+    int SentPhaseType = kUnknownGear;
+
     // Which changes are due.
     bool IfBeforeU = true, IfBeforeI = true, IfBefore = true;
     bool IfAfterU = true, IfAfterI = true, IfAfter = true;

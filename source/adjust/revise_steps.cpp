@@ -37,7 +37,7 @@ bool RestoreWiring(const SourceCall& call, TSerialPort& meter) {
     } else {
         return SetRanges(meter, gear.After, wiring, meter.ThreePhaseIndependent, TagsOf(Stage::After));
     }
-    NoteWiring(gear, wiring);
+    gear.SentPhaseType = wiring;
     return true;
 }
 

@@ -42,7 +42,7 @@ Gears Combined(const Gears& volts, const Gears& amperes) {
 void RecordCoilDestination(TGearInfo& gear) {
     gear.Last = Combined(gear.Last, gear.Dest);
     gear.RcLast = gear.RcDest;
-    gear.LastPhaseType = gear.PhaseType;
+    gear.LastPhaseType = gear.SentPhaseType = gear.PhaseType;
 }
 
 SequenceResult SetCoilRanges(const SourceCall& call, TSerialPort& meter, Stage stage) {

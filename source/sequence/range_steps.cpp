@@ -50,12 +50,8 @@ bool SetRanges(TSerialPort& meter, Gears ranges, int wiring, bool per_phase, con
     if (!SendRanges(meter, ranges, wiring, per_phase, tags)) return false;
     const double u = ranges.U, i = ranges.I;
     meter.GearInfo.Last = per_phase ? ranges : Gears{u, u, u, i, i, i, u, i};
-    NoteWiring(meter.GearInfo, wiring);
+    meter.GearInfo.SentPhaseType = wiring;
     return true;
-}
-
-void NoteWiring(TGearInfo& gear, int wiring) {
-    if (gear.LastPhaseType != wiring) gear.LastPhaseType = kUnknownGear;
 }
 
 bool UntilGearIsRight(int slot, Stage stage) {

@@ -37,10 +37,6 @@ bool SendRanges(TSerialPort& meter, Gears ranges, int wiring, bool per_phase, co
 // SendRanges, after which the record holds them even if the output goes no further.
 bool SetRanges(TSerialPort& meter, Gears ranges, int wiring, bool per_phase, const RangeTags& tags);
 
-// The meter has been put into `wiring`. A record that says otherwise becomes unknown, or the next output in
-// the recorded mode would skip its setting.
-void NoteWiring(TGearInfo& gear, int wiring);
-
 // With IFCheckGear, asks the meter in `slot` and repeats the setting until it is in the ranges of that stage.
 bool UntilGearIsRight(int slot, Stage stage);
 

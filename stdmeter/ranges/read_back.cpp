@@ -134,7 +134,7 @@ void ReadStdMeterGearRC() {
 
 void ForgetStdMeterGear(TGearInfo& gear) {
     gear.Last = Gears::All(kUnknownGear);
-    gear.LastPhaseType = kUnknownGear;
+    gear.LastPhaseType = gear.SentPhaseType = kUnknownGear;
 }
 
 bool StdMeterIsInGear(int slot, Gears wanted, bool per_phase) {

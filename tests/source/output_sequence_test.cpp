@@ -131,6 +131,14 @@ TEST_F(OutputSequence, WiringModeComesBackAfterAChangeOfRange) {
     }
 }
 
+TEST_F(OutputSequence, AShrinkingThreeWireOutputSetsItsRangesOnlyOnce) {
+    QnMeter& meter = WireQn();
+    ASSERT_TRUE(Adjust(100, 8, 2));
+    meter.settings.clear();
+    ASSERT_TRUE(Adjust(100, 4, 2));
+    EXPECT_THAT(meter.settings, ElementsAre("MS0", "UB2", "IB04", "MS3"));
+}
+
 TEST_F(OutputSequence, RangeCheckAsksTheMeter) {
     Configure("Delay", "IFCheckGear", "1");
     QnMeter& meter = WireQn();

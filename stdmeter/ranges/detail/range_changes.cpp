@@ -202,7 +202,10 @@ void PlanPhaseTypes(TGearInfo& gear) {
     gear.PhaseTypeFinal = Output().OutputParams.WaveType == 0 ? wiring : four_wire;
 
     if (four_wire != gear.LastPhaseType) gear.IfBefore = true;
-    if (wiring != gear.LastPhaseType && !gear.IfAfter) gear.IfBefore = true;
+
+    // Every setting carries the mode, so it needs one of its own only when no other is due.
+    const bool sent_another = gear.SentPhaseType != kUnknownGear && gear.SentPhaseType != wiring;
+    if ((wiring != gear.LastPhaseType || sent_another) && !gear.IfAfter) gear.IfBefore = true;
 }
 
 }  // namespace
