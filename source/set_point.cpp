@@ -9,6 +9,7 @@
 #include "foundation/links/modbus/source_link.h"
 #include "foundation/state/options.h"
 #include "foundation/state/output_state.h"
+#include "foundation/text/angles.h"
 #include "foundation/text/text.h"
 
 namespace qkcom {
@@ -134,12 +135,6 @@ void MaskElement(Power_Data& point, char element, int wiring) {
 }
 
 }  // namespace
-
-bool RoundsToZero(double value, double scale) { return RoundEven(value * scale) == 0; }
-
-double PowerFactorToAngle(double factor) {
-    return factor == 0 ? 90 : std::acos(factor) * 180 / std::numbers::pi;
-}
 
 bool IsValidPF(std::string_view pf) { return IsAngleList(pf) || FactorOf(pf).has_value(); }
 

@@ -35,15 +35,9 @@ struct OutputRequest {
 // The value of a phase in a list of one or three.
 inline double OfPhase(int phase, const TdbArray& values) { return values.at(values.size() == 3 ? phase : 0); }
 
-// Whether `value`, counted in steps of 1 / `scale`, is none.
-bool RoundsToZero(double value, double scale);
-
 inline bool CarriesNoCurrent(const Power_Data& point) {
     return point.Ia == 0 && point.Ib == 0 && point.Ic == 0;
 }
-
-// In degrees.
-double PowerFactorToAngle(double factor);
 
 // False for a power factor that is no number or lies outside -1 to 1.
 bool IsValidPF(std::string_view pf);

@@ -6,6 +6,7 @@
 #include "foundation/links/modbus/modbus.h"
 #include "foundation/text/device_numbers.h"
 #include "foundation/text/text.h"
+#include "foundation/text/value_list.h"
 
 namespace qkcom {
 namespace {

@@ -1,6 +1,7 @@
 #include "bench/boards/commands.h"
 
 #include "foundation/text/text.h"
+#include "foundation/text/value_list.h"
 
 namespace qkcom {
 
@@ -27,19 +28,19 @@ bool ReadCharacter(TextOut out, int port_no, std::uint8_t address, std::uint8_t 
 std::string Characters(const BoardReply& reply) { return HexToChars(PayloadHex(reply)); }
 
 std::string DecimalBytes(const BoardReply& reply) {
-    std::vector<std::string> values;
-    for (const std::uint8_t byte : Payload(reply)) values.push_back(Cat(byte));
-    return Join(values);
+    ValueList values;
+    for (const std::uint8_t byte : Payload(reply)) values.AddText(Cat(byte));
+    return values.Joined();
 }
 
 std::optional<std::string> ScaledWords(const BoardReply& reply, double divisor, std::string_view mask) {
     const Bytes payload = Payload(reply);
     if (payload.size() % 2 != 0) return std::nullopt;
-    std::vector<std::string> values;
+    ValueList values;
     for (std::size_t offset = 0; offset < payload.size(); offset += 2) {
-        values.push_back(FormatFloat(mask, WordAt(payload, offset) / divisor));
+        values.Add(mask, WordAt(payload, offset) / divisor);
     }
-    return Join(values);
+    return values.Joined();
 }
 
 }  // namespace qkcom

@@ -71,7 +71,7 @@ bool DecodeEnergiesWithFirstPulse(const UnitReply& counts, double meter_const, E
     try {
         pulses = TextToFloat(MeterCount(counts));
         std_pulses = TextToFloat(StdCount(counts));
-        const bool any = RoundEven(pulses * 100) != 0;
+        const bool any = !RoundsToZero(pulses, 100);
         energies.OfMeter = Finite((any ? pulses + 1 : pulses) / meter_const);
         if (any) std_pulses = (pulses + 1) * std_pulses / pulses;
         energies.OfStandard = StdEnergy(std_pulses);

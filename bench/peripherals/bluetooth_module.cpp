@@ -70,9 +70,7 @@ qk_bool BtConnectMeter(char** message, const char* meter_address, uint8_t port) 
         const PortHandle line = OpenModule(port);
         if (!line) return BtFailure(kBtOpenFailed);
         if (address.size() != kBtAddressLength) return BtFailure("meter address length is wrong!");
-        Bytes low_byte_first = FromHex(address);
-        std::ranges::reverse(low_byte_first);
-        return Command(exchange, line, kConnectMeter, low_byte_first);
+        return Command(exchange, line, kConnectMeter, Reversed(FromHex(address)));
     });
 }
 

@@ -2,6 +2,7 @@
 #include "foundation/exports/boundary.h"
 #include "foundation/links/modbus/modbus.h"
 #include "foundation/text/text.h"
+#include "foundation/text/value_list.h"
 #include "qkcom/modbus_peripherals.h"
 
 using namespace qkcom;
@@ -20,9 +21,9 @@ bool PulseBoard_WriteCmd(qk_handle handle, int slave, Run run, int mode, int val
 }
 
 std::string CountList(ByteView registers) {
-    std::vector<std::string> counts;
-    for (; !registers.empty(); registers.remove_prefix(4)) counts.push_back(Cat(DWordAt(registers, 0)));
-    return Join(counts);
+    ValueList counts;
+    for (; !registers.empty(); registers.remove_prefix(4)) counts.AddText(Cat(DWordAt(registers, 0)));
+    return counts.Joined();
 }
 
 }  // namespace

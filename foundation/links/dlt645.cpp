@@ -8,8 +8,7 @@ namespace qkcom {
 
 std::string Transform645Bytes(std::string_view hex, Offset645 offset) {
     const int shift = offset == Offset645::Add ? 0x33 : offset == Offset645::Subtract ? -0x33 : 0;
-    Bytes bytes = FromHex(hex);
-    std::ranges::reverse(bytes);
+    Bytes bytes = Reversed(FromHex(hex));
     for (char& byte : bytes) byte = static_cast<char>(ToByte(byte + shift));
     return ToHex(bytes);
 }

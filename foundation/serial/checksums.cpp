@@ -23,7 +23,7 @@ Bytes Crc16Modbus(ByteView bytes) {
 std::string Crc16ModbusHex(std::string_view hex) { return ToHex(Crc16Modbus(FromHex(hex))); }
 
 bool CheckCrc16(ByteView frame) {
-    return frame.size() >= 2 && frame.ends_with(Crc16Modbus(frame.substr(0, frame.size() - 2)));
+    return frame.size() >= kCrcSize && frame.ends_with(Crc16Modbus(frame.substr(0, frame.size() - kCrcSize)));
 }
 
 bool CheckModbusCRCHex(std::string_view hex) { return CheckCrc16(FromHex(hex)); }

@@ -9,6 +9,7 @@
 namespace qkcom {
 
 // CRC-16/MODBUS as it goes on the wire, the low byte first: 01 03 00 00 00 01 gives 84 0A.
+inline constexpr std::size_t kCrcSize = 2;
 Bytes Crc16Modbus(ByteView bytes);
 std::string Crc16ModbusHex(std::string_view hex);
 

@@ -37,8 +37,7 @@ std::optional<platform::LineSettings> ParseSettings(std::string_view text) {
 }
 
 bool WriteHex(const PortHandle& port, std::string_view hex, int byte_delay_ms) {
-    const bool is_hex = hex.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
-    if (!is_hex || hex.size() / 2 > kTransferLimit) return false;
+    if (!IsHex(hex) || hex.size() / 2 > kTransferLimit) return false;
     const Bytes bytes = FromHex(hex);
     ClearRecv(port);
     if (byte_delay_ms == 0) return WriteBytes(port, bytes);

@@ -26,4 +26,8 @@ void Delay(double seconds) {
     if (LogsLevel(1)) DebugLog("delay", FormatFloat("0.000", seconds));
 }
 
+void LogElapsed(std::string_view tag, const Stopwatch& watch, std::string_view mask) {
+    DebugLog(tag, FormatFloat(mask, watch.Seconds()));
+}
+
 }  // namespace qkcom

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -22,6 +23,9 @@ public:
 private:
     std::chrono::nanoseconds start_ = platform::Now();
 };
+
+// Writes how long a routine has run to the log.
+void LogElapsed(std::string_view tag, const Stopwatch& watch, std::string_view mask = "0.00000");
 
 // How often to try, and the Delay after a try that failed. There is none for a pause of 0.
 struct Tries {

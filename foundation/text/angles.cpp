@@ -1,6 +1,7 @@
 #include "foundation/text/angles.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "foundation/text/numbers.h"
 
@@ -25,5 +26,9 @@ double NormalizeAngle180(double angle) {
 }
 
 double AngleToPercent(double angle) { return NormalizeAngle180(angle) * 100 / 360; }
+
+double PowerFactorToAngle(double factor) {
+    return factor == 0 ? 90 : std::acos(factor) * 180 / std::numbers::pi;
+}
 
 }  // namespace qkcom

@@ -12,4 +12,7 @@ double NormalizeAngle180(double angle);
 // NormalizeAngle180 in percent of a full turn.
 double AngleToPercent(double angle);
 
+// The angle of a power factor between -1 and 1.
+double PowerFactorToAngle(double factor);
+
 }  // namespace qkcom

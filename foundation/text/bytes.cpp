@@ -43,6 +43,8 @@ int ByteAt(ByteView bytes, std::size_t offset) { return static_cast<int>(NumberA
 int WordAt(ByteView bytes, std::size_t offset) { return static_cast<int>(NumberAt(bytes, offset, 2)); }
 std::uint32_t DWordAt(ByteView bytes, std::size_t offset) { return NumberAt(bytes, offset, 4); }
 
+Bytes Reversed(ByteView bytes) { return {bytes.rbegin(), bytes.rend()}; }
+
 std::string ToHex(ByteView bytes) {
     std::string hex;
     hex.reserve(2 * bytes.size());
@@ -51,6 +53,10 @@ std::string ToHex(ByteView bytes) {
         hex += kHexDigits[byte & 0xF];
     }
     return hex;
+}
+
+bool IsHex(std::string_view text) {
+    return text.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
 }
 
 Bytes FromHex(std::string_view hex) {

@@ -30,9 +30,15 @@ int ByteAt(ByteView bytes, std::size_t offset);
 int WordAt(ByteView bytes, std::size_t offset);
 std::uint32_t DWordAt(ByteView bytes, std::size_t offset);
 
+// For the fields that travel low byte first.
+Bytes Reversed(ByteView bytes);
+
 std::string ToHex(ByteView bytes);
 std::string HexByte(std::integral auto value) { return ToHex(Byte(value)); }
 std::string HexWord(std::integral auto value) { return ToHex(Word(value)); }
+
+// Whether all its characters are hex digits, of either case.
+bool IsHex(std::string_view text);
 
 // Takes either case and ignores an odd last digit; throws for a character that is no hex digit.
 Bytes FromHex(std::string_view hex);

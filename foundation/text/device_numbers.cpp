@@ -37,11 +37,6 @@ DeviceFloat SplitDeviceFloat(std::string_view hex) {
     return {static_cast<std::int8_t>(bits >> 24), (bits & kHiddenOne) != 0, bits % kHiddenOne};
 }
 
-Bytes Reversed(Bytes bytes) {
-    std::ranges::reverse(bytes);
-    return bytes;
-}
-
 }  // namespace
 
 double DecodeQnNumberField(std::string_view field) {

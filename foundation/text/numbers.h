@@ -45,6 +45,9 @@ std::string FormatFloatIfLonger(std::string_view mask, double value);
 // The nearest whole number, halves to the even one. For comparisons: it takes any value.
 double RoundEven(double value);
 
+// Whether `value`, counted in steps of 1 / `scale`, is none.
+inline bool RoundsToZero(double value, double scale) { return RoundEven(value * scale) == 0; }
+
 // The whole part of the value's 15-digit decimal form, for a scaled decimal number: 0.57 * 10000 is 5700,
 // although the product of the doubles lies just below that. It takes any value.
 double WholePart(double value);

@@ -54,10 +54,6 @@ bool FailWith(std::string_view error) {
     return false;
 }
 
-void LogElapsed(std::string_view tag, const Stopwatch& watch, std::string_view mask) {
-    DebugLog(tag, FormatFloat(mask, watch.Seconds()));
-}
-
 bool SourceCorrectsItself() { return IsOneOf(SourceLink().SourceProtocolVersion, 5, 6); }
 
 bool ChosenMeterExists() {

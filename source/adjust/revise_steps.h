@@ -11,9 +11,6 @@ namespace qkcom {
 // Leaves the text in LastError; always false.
 bool FailWith(std::string_view error);
 
-// Writes how long a routine has run to the log.
-void LogElapsed(std::string_view tag, const Stopwatch& watch, std::string_view mask = "0.00000");
-
 // Only sources of generation 5 and 6 take a reading back.
 bool SourceCorrectsItself();
 

@@ -4,18 +4,16 @@
 #include <vector>
 
 #include "foundation/text/text.h"
+#include "foundation/text/value_list.h"
 
 namespace qkcom {
 namespace {
 
-std::string Listed(std::string_view mask, std::initializer_list<double> values) {
-    std::vector<std::string> items;
-    for (const double value : values) items.push_back(FormatFloat(mask, value));
-    return Join(items);
-}
-
 std::string WithAmps(std::initializer_list<double> volts, const Power_Data& reading) {
-    return Cat(Listed("0.000", volts), ',', Listed("0.00000", {reading.Ia, reading.Ib, reading.Ic}));
+    ValueList list;
+    list.Add("0.000", volts);
+    list.Add("0.00000", {reading.Ia, reading.Ib, reading.Ic});
+    return list.Joined();
 }
 
 }  // namespace
@@ -29,8 +27,9 @@ std::string CoilVoltsAndAmpsText(const Power_Data& reading) {
 }
 
 std::string ReadingText(const Power_Data& reading) {
-    return Cat(VoltsAndAmpsText(reading), ',',
-               Listed("0.00000", {reading.PhiA, reading.PhiB, reading.PhiC, reading.AngUb, reading.AngUc}));
+    ValueList angles;
+    angles.Add("0.00000", {reading.PhiA, reading.PhiB, reading.PhiC, reading.AngUb, reading.AngUc});
+    return Cat(VoltsAndAmpsText(reading), ',', angles.Joined());
 }
 
 }  // namespace qkcom

@@ -8,6 +8,7 @@
 #include "foundation/files/debug_log.h"
 #include "foundation/state/output_state.h"
 #include "foundation/text/angles.h"
+#include "foundation/text/value_list.h"
 #include "source/correction/channels.h"
 
 namespace qkcom {
@@ -16,9 +17,9 @@ namespace {
 using Values = std::vector<double>;
 
 std::string ValuesText(const Values& values) {
-    std::string text;
-    for (const double value : values) text += FormatFloat("0.00000", value) + ',';
-    return text;
+    ValueList list;
+    for (const double value : values) list.Add("0.00000", value);
+    return list.Terminated();
 }
 
 struct Spread {

@@ -61,8 +61,6 @@ protected:
         readings_.push_back(reading);
     }
 
-    void LogElapsed(std::string_view tag) const { DebugLog(tag, FormatFloat("0.00000", watch_.Seconds())); }
-
     Stopwatch watch_;
     std::vector<Power_Data> readings_;
     std::string last_reply_;
@@ -97,7 +95,7 @@ private:
         if (!stable.has_value()) {
             Delay(Config().IntervalWaitTime);
         } else if (*stable) {
-            LogElapsed("WaitforSourceStableEnhance_EndTIme");
+            LogElapsed("WaitforSourceStableEnhance_EndTIme", watch_);
         } else {
             SetRunState(Lamp::Alarm);
         }
@@ -146,7 +144,7 @@ private:
     std::string Read() override { return ReadStdMeterTo(model_, port_, Decode::Yes, reading_); }
 
     void OnDeadMeter() override {
-        LogElapsed("waitforstable_recv_bad>2");
+        LogElapsed("waitforstable_recv_bad>2", watch_);
         End(false);
     }
 
@@ -173,7 +171,7 @@ private:
     Verdict OnFarOff(double deviation) const {
         if (watch_.Seconds() <= max_time_) return std::nullopt;
         DebugLog("WaitSourceStable_end_TimeOut", FormatFloat("0.0000", deviation));
-        LogElapsed("waitforstable");
+        LogElapsed("waitforstable", watch_);
         return false;
     }
 
@@ -197,7 +195,7 @@ private:
     }
 
     bool End(bool result) const {
-        LogElapsed("waitforstable_end");
+        LogElapsed("waitforstable_end", watch_);
         return result;
     }
 

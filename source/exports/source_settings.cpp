@@ -19,10 +19,6 @@ bool OpenAndLog(std::string_view tag, int port) {
     return opened;
 }
 
-bool IsHexWord(std::string_view text) {
-    return text.size() == 4 && text.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
-}
-
 }  // namespace
 
 void Set_WaveType(int32_t wave_type) {
@@ -96,7 +92,7 @@ qk_bool SetSourceVersion(const char* version, uint8_t port) {
     return Guarded([&] {
         const std::string hex = Text(version);
         if (!OpenAndLog("SetSourceVersion_OpenPort", port)) return false;
-        if (!IsHexWord(hex)) {
+        if (hex.size() != 4 || !IsHex(hex)) {
             DebugLog("SetSourceVersion_Err", "VersionInfo=" + hex);
             return false;
         }

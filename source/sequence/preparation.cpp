@@ -6,6 +6,7 @@
 #include "foundation/files/debug_log.h"
 #include "foundation/state/options.h"
 #include "foundation/state/output_state.h"
+#include "foundation/text/value_list.h"
 #include "source/correction/stability_wait.h"
 #include "source/registers.h"
 #include "source/sequence/sequence_steps.h"
@@ -79,11 +80,9 @@ bool DecideZero(const OutputRequest& request, Sequence sequence) {
 bool WriteZero(const SourceCall& call) {
     Power_Data point = Output().OutputParams;
     point.WaveType = kSineWave;
-    std::vector<std::string> values;
-    for (const double value : {point.Freq, point.Ua, point.Ub, point.Uc, point.Ia, point.Ib, point.Ic}) {
-        values.push_back(FormatFloat("0.000", value));
-    }
-    DebugLog("SignalOutputPrepare", "signal:freq_ua_ub_uc_ia_ib_ic:" + Join(values));
+    ValueList values;
+    values.Add("0.000", {point.Freq, point.Ua, point.Ub, point.Uc, point.Ia, point.Ib, point.Ic});
+    DebugLog("SignalOutputPrepare", "signal:freq_ua_ub_uc_ia_ib_ic:" + values.Joined());
     return Source_SetOutput(call, point);
 }
 

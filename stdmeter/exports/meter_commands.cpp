@@ -6,6 +6,7 @@
 #include "foundation/serial/wait.h"
 #include "foundation/text/device_numbers.h"
 #include "foundation/text/text.h"
+#include "foundation/text/value_list.h"
 #include "stdmeter/families/a3/common_meter.h"
 #include "stdmeter/families/a3/frames/measurement.h"
 #include "stdmeter/families/a3/frames/settings.h"

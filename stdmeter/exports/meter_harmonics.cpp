@@ -8,6 +8,7 @@
 #include "foundation/serial/port_registry.h"
 #include "foundation/text/device_numbers.h"
 #include "foundation/text/text.h"
+#include "foundation/text/value_list.h"
 #include "stdmeter/families/a3/harmonics.h"
 #include "stdmeter/families/driver.h"
 #include "stdmeter/model_names.h"

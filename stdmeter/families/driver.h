@@ -42,18 +42,4 @@ inline bool NoRangesToSet(const PortHandle&, int, double, double) { return true;
 // A measured current or power without the enlargement of the low-current mode.
 double ApplyReviseScale(double value);
 
-// A result list in the making.
-class ValueList {
-public:
-    void Add(std::string_view mask, double value);
-    void Add(std::string_view mask, std::initializer_list<double> values);
-    void AddText(std::string text) { items_.push_back(std::move(text)); }
-
-    std::string Joined() const;      // "1,2,3"
-    std::string Terminated() const;  // "1,2,3,"
-
-private:
-    std::vector<std::string> items_;
-};
-
 }  // namespace qkcom

@@ -11,6 +11,7 @@
 #include "foundation/serial/wait.h"
 #include "foundation/text/device_numbers.h"
 #include "foundation/text/text.h"
+#include "foundation/text/value_list.h"
 #include "stdmeter/constants.h"
 #include "stdmeter/families/record_fields.h"
 #include "stdmeter/meter_state.h"
@@ -206,9 +207,8 @@ bool SetStdMeterRange_RX30(const PortHandle& port, int wiring, double volts, dou
 
 RadianAnswer RadianExchange(const PortHandle& port, std::uint8_t head, std::uint8_t command,
                             std::string_view payload) {
-    const bool is_hex = payload.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
     const bool fits = kHeadSize + payload.size() + kSumSize <= 2 * kTransferLimit;
-    if (!is_hex || payload.size() % 2 != 0 || !fits) return {};
+    if (!IsHex(payload) || payload.size() % 2 != 0 || !fits) return {};
 
     const std::string frame = RadianFrame(head, command, payload);
     RadianAnswer answer;

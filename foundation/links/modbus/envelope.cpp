@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kEnvelopeTag = 0xB2;
 constexpr std::size_t kHeadSize = 4;
-constexpr std::size_t kCrcSize = 2;
 
 std::string KeyFor(EnvelopeType type) {
     const std::string& session_key = SourceLink().SessionKey;

@@ -22,7 +22,6 @@ enum Function {
 constexpr int kBroadcastSlave = 0;
 constexpr std::size_t kWriteReplySize = 8;
 constexpr std::size_t kReadReplyHead = 3;
-constexpr std::size_t kCrcSize = 2;
 
 Bytes Request(int slave, Function function, int address, std::int64_t count_or_value) {
     return Byte(slave) + Byte(int{function}) + Word(address) + Word(count_or_value);

@@ -64,7 +64,7 @@ ModbusReply RecvNoEncrypt(const PortHandle& port, std::size_t size, bool from_en
 // The envelope has a CRC of its own, so the frame inside travels without one.
 ModbusReply Unwrap(const std::string& envelope_hex, std::size_t size) {
     const Bytes plain = DecodeB2Frame(EnvelopeType::Registers, FromHex(envelope_hex));
-    Bytes frame = MidText(plain, kEnvelopedFrameTag.size() + 1, size - 2);
+    Bytes frame = MidText(plain, kEnvelopedFrameTag.size() + 1, size - kCrcSize);
     if (frame.empty() || !IsForSource(frame)) return {Status::NotFromSource};
     frame += Crc16Modbus(frame);
     DebugLogAt(2, "recvEncrypt|NoEncrypt:", Cat(ByteCount(envelope_hex), '|', ToHex(frame)));

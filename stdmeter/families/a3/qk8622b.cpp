@@ -7,6 +7,7 @@
 #include "foundation/state/output_state.h"
 #include "foundation/text/angles.h"
 #include "foundation/text/text.h"
+#include "foundation/text/value_list.h"
 #include "stdmeter/families/a3/frames/measurement.h"
 #include "stdmeter/families/a3/frames/settings.h"
 #include "stdmeter/families/a3/text_channel.h"

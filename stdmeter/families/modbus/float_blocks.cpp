@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "foundation/links/modbus/modbus.h"
+#include "foundation/text/value_list.h"
 #include "stdmeter/families/modbus/register_block.h"
 #include "stdmeter/families/record_fields.h"
 #include "stdmeter/meter_state.h"

@@ -7,6 +7,7 @@
 #include "foundation/links/modbus/modbus.h"
 #include "foundation/state/options.h"
 #include "foundation/text/intervals.h"
+#include "foundation/text/value_list.h"
 #include "stdmeter/families/modbus/register_block.h"
 #include "stdmeter/families/record_fields.h"
 #include "stdmeter/ranges/range_tables.h"

@@ -5,6 +5,7 @@
 
 #include "foundation/links/modbus/modbus.h"
 #include "foundation/state/options.h"
+#include "foundation/text/value_list.h"
 #include "stdmeter/families/modbus/vd.h"
 #include "stdmeter/families/record_fields.h"
 
@@ -52,10 +53,6 @@ double Vd6222CFrequency(const RegisterBlock& block) {
     const double hertz = block.Long(vd6222c::kFreq) / 1e4;
     const bool is_plausible = std::abs(hertz - Output().OutputParams.Freq) <= 100;
     return is_plausible ? hertz : block.LongHighWordFirst(vd6222c::kFreq) / 1e4;
-}
-
-double AngleOfPowerFactor(double factor) {
-    return std::acos(std::clamp(factor, -1.0, 1.0)) * 180 / std::numbers::pi;
 }
 
 }  // namespace
@@ -167,7 +164,8 @@ std::string DecodeStdMeter_VD3622(const std::string& reply) {
     for (const int group : kGroups) {
         list.AddText(FloatToText(block.Unsigned(group + kI) / 1e4 * CurrentFactor()));
     }
-    for (const int group : kGroups) list.Add("0.00", AngleOfPowerFactor(power_factor(group)));
+    for (const int group : kGroups)
+        list.Add("0.00", PowerFactorToAngle(std::clamp(power_factor(group), -1.0, 1.0)));
     for (const int kind : {kP, kQ, kS}) {
         for (const int group : kGroups) list.Add("0.0", power(group, kind));
     }

@@ -143,7 +143,7 @@ Change VoltageChange(double wanted, double present, double widest) {
 Change PhaseVoltageChange(const VoltageChannel& channel, int phase) {
     const double wanted = channel.Dest.PhaseU(phase);
     const double present = channel.PhasesUnknown ? kUnknownGear : channel.Last.PhaseU(phase);
-    const bool dead = RoundEven(channel.Measured[phase] * 100) == 0;
+    const bool dead = RoundsToZero(channel.Measured[phase], 100);
     if (dead && !IsUnknown(present)) return Change::Before(wanted);
     return VoltageChange(wanted, present, channel.Widest);
 }
