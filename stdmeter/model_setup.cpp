@@ -100,8 +100,7 @@ bool OpenLogged(std::string_view tag, TSerialPort*& slot, std::string_view setti
 bool OpenNamedPorts(std::string_view text) {
     PortRegistry& ports = Ports();
     if (const auto port_no = TryTextToInt(GetCommaField(text, 2))) {
-        if (!OpenLogged("OpenStdmeterPort", ports.StdMeterPort[0], ports.StdMeterPortSetting, *port_no))
-            return false;
+        if (!OpenLogged("OpenStdmeterPort", MainMeter(), ports.StdMeterPortSetting, *port_no)) return false;
     }
     if (const auto port_no = TryTextToInt(GetCommaField(text, 3))) {
         OpenLogged("OpenErrUnitPort", ports.ErrUnitPort, ports.ErrUnitPortSetting, *port_no);
@@ -110,8 +109,8 @@ bool OpenNamedPorts(std::string_view text) {
 }
 
 void ReopenMainPort() {
-    TSerialPort*& slot = MainMeterSlotOrSource();
-    if (!slot) return;
+    TSerialPort*& slot = MainMeter();
+    if (!ShareSourceLine(slot)) return;
     const bool opened = OpenCommPortEntry(slot, Ports().StdMeterPortSetting, slot->PortNo);
     DebugLog("SM_autoModel",
              opened ? Cat("OpenSTDCommPort_ok_", slot->Handle.Value()) : "OpenSTDCommPort_Err");
@@ -149,12 +148,6 @@ std::string MainMeterName(const std::string& field) {
 
 }  // namespace
 
-TSerialPort*& MainMeterSlotOrSource() {
-    TSerialPort*& slot = Ports().StdMeterPort[0];
-    if (!slot) slot = Ports().SourcePort;
-    return slot;
-}
-
 void StdMeter_SetupModel(std::string_view model_text) {
     const std::string text = UpperCase(model_text);
     const std::string name = MainMeterName(GetCommaField(text, 1));
@@ -170,7 +163,7 @@ void StdMeter_SetupModel(std::string_view model_text) {
 
     const ModelSpelling model = ResolveAliases(name);
     AdoptMainModel(model);
-    if (TSerialPort* entry = Ports().StdMeterPort[0]) {
+    if (TSerialPort* entry = MainMeter()) {
         DescribeMeter(*entry, model, presets, ElementCount(model, "QK86"));
         CopyStableGrades(*entry, Meter());
     }

@@ -7,9 +7,6 @@
 
 namespace qkcom {
 
-// The main meter's slot. An empty one takes the source's port first: the meter then shares that line.
-TSerialPort*& MainMeterSlotOrSource();
-
 // Makes a host's model text the main meter's: StdMeterModel is its canonical name afterwards. "QK8622,5,6"
 // also opens the meter on COM5 and the error-unit bus on COM6; without a comma an empty meter slot takes the
 // source's port. May wait.

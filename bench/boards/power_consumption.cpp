@@ -101,7 +101,7 @@ bool MeasurePosition(const Edition& edition, char** text, int position, int wiri
         DebugLog(edition.LogTag, "open comport failed");
         return false;
     }
-    TSerialPort* const meter = Ports().StdMeterPort[0];
+    TSerialPort* const meter = MainMeter();
     if (!meter) {
         if (edition.LogsMissingMeter) DebugLog(edition.LogTag, "StdmeterPort not opened");
         return false;

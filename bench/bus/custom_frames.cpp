@@ -38,7 +38,7 @@ bool CheckCustomFrameLength(ByteView reply) {
 }
 
 // Between the length byte and the sum.
-ByteView PayloadOf(ByteView reply) {
+ByteView CustomPayload(ByteView reply) {
     const ByteView frame = WithoutPreamble(reply);
     return frame.size() > 5 ? frame.substr(3, frame.size() - 5) : "";
 }
@@ -136,7 +136,7 @@ qk_bool ErrorMeterCustomComm_BackData(char** payload, int32_t position, const ch
             reply = ErrorMeterCustomSend(
                 port, BuildCustomFrame(Text(preamble), Text(head), position, Text(command), Text(data)));
         });
-        out.Set(reply ? ToHex(PayloadOf(*reply)) : "");
+        out.Set(reply ? ToHex(CustomPayload(*reply)) : "");
         return reply.has_value();
     });
 }

@@ -85,7 +85,9 @@ bool DecodeEnergiesWithFirstPulse(const UnitReply& counts, double meter_const, E
 
 }  // namespace
 
-void set_error_factor(double factor) { Options().ErrorFactor = factor; }
+void set_error_factor(double factor) {
+    Guarded([&] { Options().ErrorFactor = factor; });
+}
 
 qk_bool Error_Read(char** text, uint8_t position, uint8_t port) {
     return ReadText(text, port, [&](const UnitBus& bus) {

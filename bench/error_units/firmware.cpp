@@ -154,9 +154,10 @@ qk_bool ErrUnitUpgrade(int32_t index, int32_t port, const char* file_name, doubl
     });
 }
 
-double GetErrUnitUpgradeStage() { return Upgrade().ErrUnitUpgradeStage; }
+double GetErrUnitUpgradeStage() {
+    return Guarded([] { return Upgrade().ErrUnitUpgradeStage.load(); });
+}
 
 qk_bool ErrUnitUpgradeStop() {
-    Upgrade().ErrUnitUpgradeRunning = false;
-    return true;
+    return Guarded([] { Upgrade().ErrUnitUpgradeRunning = false; });
 }

@@ -70,7 +70,7 @@ int32_t ErrorCircles_gFun(const char* port_name, int32_t position, int32_t pulse
         PortRegistry& ports = Ports();
         if (!OpenCommPortEntry(ports.SourcePort, ports.ErrUnitPortSetting, PortNumberOf(port_name)))
             return false;
-        if (!ports.ErrUnitPort) ports.ErrUnitPort = ports.SourcePort;
+        ShareSourceLine(ports.ErrUnitPort);
         const UnitBus bus = UnitBus::AlreadyOpen();
         const bool started = bus.Send(AtOrAll(position), kStartErrorTest, PulseCounts(pulses, std_pulses)).Ok;
         out = started ? kAcknowledged : kStartRefused;

@@ -14,9 +14,9 @@ constexpr int kReadingRegisters = 0x0100;
 
 int SlaveOf(int select_b) { return select_b == 0 ? 0xB9 : 0xBA; }
 
-PortHandle OpenUnit(int port) { return OpenCommPortIndex("9600,N,8,1", port); }
+PortHandle OpenUnit(int port) { return OpenCommPortIndex(kDefaultPortSetting, port); }
 
-Bytes Thousandths(double value) { return DWord(Round(value * 1000)); }
+Bytes MilliField(double value) { return DWord(Round(value * 1000)); }
 
 std::string ReadingList(ByteView registers) {
     return Join({FormatFloat("0.000", DWordAt(registers, 0) / 1000.0),
@@ -28,8 +28,7 @@ std::string ReadingList(ByteView registers) {
 
 qk_bool APUOutPut(double v1, double v2, double v3, double v4, int32_t select_b, int32_t code, uint8_t port) {
     return Guarded([&] {
-        const Bytes block =
-            Thousandths(v1) + Thousandths(v2) + Thousandths(v3) + Thousandths(v4) + DWord(code);
+        const Bytes block = MilliField(v1) + MilliField(v2) + MilliField(v3) + MilliField(v4) + DWord(code);
         const PortHandle line = OpenUnit(port);
         return line && MWriteMultiRetry_Plain(line, SlaveOf(select_b), kOutputRegisters, block, {3, 0.3});
     });

@@ -19,7 +19,7 @@ constexpr int kStatusRegisters = 0x0000;
 constexpr Tries kTries{2, 0.3};
 constexpr Tries kStateTries{2};
 
-PortHandle OpenBox(int port) { return OpenCommPortIndex("9600,N,8,1", port); }
+PortHandle OpenBox(int port) { return OpenCommPortIndex(kDefaultPortSetting, port); }
 
 bool SetCoil(int port, int slave, Coil coil, bool on) {
     const PortHandle line = OpenBox(port);

@@ -11,12 +11,11 @@
 #include "foundation/serial/port_registry.h"
 #include "foundation/text/device_numbers.h"
 #include "foundation/text/text.h"
+#include "stdmeter/families/modbus/register_block.h"
 
 using namespace qkcom;
 
 namespace {
-
-constexpr int kSlave = 0x37;
 
 constexpr int kEnergyResultRegister = 0x00B0;
 constexpr int kClockResultRegister = 0x00B6;
@@ -30,7 +29,7 @@ std::string CommandBlock(Command command, int parameter) {
 }
 
 bool Write(const PortHandle& line, int first_register, std::string_view hex) {
-    return MWriteMultiHexRetry(line, kSlave, first_register, hex, {3, 0.3});
+    return MWriteMultiHexRetry(line, kMeterSlave, first_register, hex, {3, 0.3});
 }
 
 bool SendCommand(int port, Command command, int parameter) {
@@ -40,7 +39,7 @@ bool SendCommand(int port, Command command, int parameter) {
 // A result is a count in one register and the error in the next two.
 bool ReadResult(TextOut out, int port, int first_register, std::string_view mask) {
     if (!OpenSourcePort(port)) return false;
-    const std::optional<Bytes> result = MRead(SourceHandle(), kSlave, first_register, 3);
+    const std::optional<Bytes> result = MRead(SourceHandle(), kMeterSlave, first_register, 3);
     out.Set("");
     if (!result) return false;
 

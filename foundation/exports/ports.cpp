@@ -80,9 +80,8 @@ qk_bool SetSourceComInfo(qk_handle handle, const char* settings, int32_t port) {
 }
 
 qk_bool SetStdMeterComInfo(qk_handle handle, const char* settings, int32_t port) {
-    return Guarded([&] {
-        return SetComInfo(Ports().StdMeterPort[0], Ports().StdMeterPortSetting, handle, Text(settings), port);
-    });
+    return Guarded(
+        [&] { return SetComInfo(MainMeter(), Ports().StdMeterPortSetting, handle, Text(settings), port); });
 }
 
 qk_bool SetErrUnitComInfo(qk_handle handle, const char* settings, int32_t port) {
@@ -96,8 +95,7 @@ qk_bool GetSourceComInfo(int32_t* port, int32_t* handle, char** settings) {
 }
 
 qk_bool GetStdmeterComInfo(int32_t* port, int32_t* handle, char** settings) {
-    return Guarded(
-        [&] { return GetComInfo(Ports().StdMeterPort[0], Out(port), Out(handle), TextOut{settings}); });
+    return Guarded([&] { return GetComInfo(MainMeter(), Out(port), Out(handle), TextOut{settings}); });
 }
 
 qk_bool GetErrUnitComInfo(int32_t* port, int32_t* handle, char** settings) {

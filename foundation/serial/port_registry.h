@@ -50,11 +50,21 @@ struct PortRegistry {
 
 inline PortRegistry& Ports() { return LibraryState<PortRegistry>(); }
 
+// The slot of the main standard meter.
+inline TSerialPort*& MainMeter() { return Ports().StdMeterPort[0]; }
+
+// A device that has no port of its own is on the source's line. Hands back the slot, which stays empty while
+// the source's is.
+inline TSerialPort* ShareSourceLine(TSerialPort*& slot) {
+    if (!slot) slot = Ports().SourcePort;
+    return slot;
+}
+
 // A closed handle for an empty slot. Take this copy for anything that waits: the entry's own handle can be
 // replaced by a nested call.
 inline PortHandle HandleOf(const TSerialPort* slot) { return slot ? slot->Handle : PortHandle{}; }
 inline PortHandle SourceHandle() { return HandleOf(Ports().SourcePort); }
-inline PortHandle MainMeterHandle() { return HandleOf(Ports().StdMeterPort[0]); }
+inline PortHandle MainMeterHandle() { return HandleOf(MainMeter()); }
 
 struct OpenedPort {
     TSerialPort* Entry = nullptr;
@@ -73,7 +83,7 @@ inline bool OpenSourcePort(int port_no) {
     return OpenCommPortEntry(Ports().SourcePort, Ports().SourcePortSetting, port_no);
 }
 inline bool OpenStdMeterPort(int port_no) {
-    return OpenCommPortEntry(Ports().StdMeterPort[0], Ports().StdMeterPortSetting, port_no);
+    return OpenCommPortEntry(MainMeter(), Ports().StdMeterPortSetting, port_no);
 }
 inline bool OpenErrUnitPort(int port_no) {
     return OpenCommPortEntry(Ports().ErrUnitPort, Ports().ErrUnitPortSetting, port_no);

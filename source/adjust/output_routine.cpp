@@ -100,14 +100,10 @@ bool RunSequence(const SourceCall& call, const OutputRequest& load, const Stopwa
 
 }  // namespace
 
-void ShareSourceLine(TSerialPort*& slot) {
-    if (!slot) slot = Ports().SourcePort;
-}
-
 void SetUpBench(const SourceCall& call, const std::string& model) {
     DetectSourceOnce(call.Port());
     StdMeter_SetupModel(model);
-    ShareSourceLine(Ports().StdMeterPort[0]);
+    ShareSourceLine(MainMeter());
 }
 
 bool Adjust_UI_Enhance(const AdjustRequest& request) {

@@ -19,9 +19,6 @@ struct AdjustRequest {
     int Port = 0;
 };
 
-// A device that has no port of its own is on the source's line.
-void ShareSourceLine(TSerialPort*& slot);
-
 // Identifies the source and sets the main meter up.
 void SetUpBench(const SourceCall& call, const std::string& model);
 

@@ -114,7 +114,7 @@ Settling AwaitNearReading() {
 bool CorrectOutput_New() {
     const SourceCall call;
     if (!Ports().SourcePort) return false;
-    ShareSourceLine(Ports().StdMeterPort[0]);
+    ShareSourceLine(MainMeter());
     if (!ChosenMeterExists()) return false;
     if (!SourceCorrectsItself()) return EndWave(true);
 
@@ -145,7 +145,7 @@ bool CorrectOnce() {
 
     const int wave_type = WaveType();
     if (Contains(Meter().StdMeterModel, "QN8626C"))
-        RestoreQnWiring(HandleOf(MainMeter()), Meter().StdMeterWiringCode);
+        RestoreQnWiring(MainMeterHandle(), Meter().StdMeterWiringCode);
     Delay(1.2);
     const Settling settling = AwaitNearReading();
     if (settling == Settling::OffTarget) {

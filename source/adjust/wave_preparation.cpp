@@ -58,7 +58,7 @@ bool PrepareWaveForQK8622B(const SourceCall& call) {
     if (WaveType() == kHostHarmonicsWave) return Source_SendHarmonics(call);
     if (WaveType() == kDynamicLoadWave) return Source_SendDynamicLoad(call);
     if (WaveType() > kDipWave) {
-        HexSendLogged(HandleOf(MainMeter()), A301Frame(kMeasureDistortedWave));
+        HexSendLogged(MainMeterHandle(), A301Frame(kMeasureDistortedWave));
         Delay(kMeterSwitchSeconds);
     }
     return true;

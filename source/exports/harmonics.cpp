@@ -130,7 +130,7 @@ void SetDynamicLoad(int32_t a, int32_t b) {
 qk_bool setDynamicLoadAfterSourceRise(int32_t a, int32_t b) {
     return Guarded([&] {
         const SourceCall call;
-        const PortHandle meter = HandleOf(Ports().StdMeterPort[0]);
+        const PortHandle meter = MainMeterHandle();
         return call.Port() && meter && SwitchToDynamicLoad(call, meter, {a, b});
     });
 }

@@ -86,7 +86,7 @@ void ReviseOnce(const SourceCall& call) {
     Delay(3.5);
     if (!HasThreePhaseMeter()) return;
     Delay(1.0);
-    if (IsRecvBad(ReadStdMeter(Ports().StdMeterPort[0], Decode::Yes))) return;
+    if (IsRecvBad(ReadStdMeter(MainMeter(), Decode::Yes))) return;
     Source_ReviseBack(call, Meter().MeasuredData);
 }
 
@@ -119,7 +119,7 @@ std::optional<std::string> ReadResultList(const PortHandle& source) {
     if (generation == 1) return ReadSourceMeasuringBlock(source);
     if (generation != 2 && !HasThreePhaseMeter()) return std::nullopt;
     return DecodeReply(generation == 2 ? DecodeStdMeter_QN84 : DecodeStdMeter_QN8626,
-                       ReadStdMeter(Ports().StdMeterPort[0], Decode::No));
+                       ReadStdMeter(MainMeter(), Decode::No));
 }
 
 void HandOut(const std::string& list, char** texts) {
@@ -165,7 +165,7 @@ int32_t OutPutData_gSub(int32_t revise, int32_t, const char* port_name, int32_t 
         Meter().StdMeterModel = kMeterModel;
 
         if (!call.Open(port) || !IdentifySource(call.Port(), 1.0)) return false;
-        ShareSourceLine(Ports().StdMeterPort[0]);
+        ShareSourceLine(MainMeter());
         if (Source_Output(call, request) != SequenceResult::Done) return false;
         if (revise == 1) ReviseOnce(call);
         return true;

@@ -14,7 +14,6 @@ namespace qkcom {
 inline constexpr std::array kMeterSlots{0, 1};
 
 // Each may be null, and may be another after any wait.
-inline TSerialPort* MainMeter() { return Ports().StdMeterPort[0]; }
 inline TSerialPort* MeterInUse() { return Ports().StdMeterPort.at(Ports().StdMeterIndex); }
 inline TSerialPort* OpenMeter(int slot) {
     return HandleOf(Ports().StdMeterPort[slot]) ? Ports().StdMeterPort[slot] : nullptr;

@@ -102,7 +102,7 @@ qk_bool ReadCommonStdMeter(char** list, const char* model, uint8_t port) {
         StdMeter_SetupModel(Text(model));
         out.Set("");
         if (!OpenStdMeterPort(port)) return false;
-        const std::optional<std::string> reading = ReadCommonMeter(*Ports().StdMeterPort[0]);
+        const std::optional<std::string> reading = ReadCommonMeter(*MainMeter());
         if (reading) out.Set(*reading);
         return reading.has_value();
     });

@@ -119,7 +119,7 @@ qk_bool StdMeter_Read(char** data, const char* model, uint8_t port) {
         StdMeter_SetupModel(model_text);
         DebugLogAt(2, "stdmeter_read_readstart", "0");
 
-        std::string text = ReadMonitorText(MainMeterSlotOrSource(), tag);
+        std::string text = ReadMonitorText(ShareSourceLine(MainMeter()), tag);
         if (text != kRecvBad) {
             RememberUnlessGapped(text);
         } else if (!HasGap(Meter().LastStdMeterData)) {
@@ -143,7 +143,7 @@ qk_bool StdMeter_Read_Real(char** data, const char* model, uint8_t port) {
         StdMeter_SetupModel(model_text);
         DebugLogAt(2, "stdmeter_read_real_start", "0");
 
-        std::string list = ReadRealList(MainMeterSlotOrSource(), tag);
+        std::string list = ReadRealList(ShareSourceLine(MainMeter()), tag);
         const bool fresh = list != kRecvBad;
         if (fresh) {
             RememberUnlessGapped(list);
@@ -193,12 +193,11 @@ qk_bool ReadVoltCur(double* first, double* second, const char* model, uint8_t po
         const std::string model_text = Text(model);
         Meter().StdMeterModel = model_text;
         if (!OpenStdMeterPort(port)) return false;
-        if (!Ports().SourcePort) Ports().SourcePort = Ports().StdMeterPort[0];
+        if (!Ports().SourcePort) Ports().SourcePort = MainMeter();
         DetectSourceOnce(SourceHandle());
         StdMeter_SetupModel(model_text);
 
-        const std::string list =
-            LastGood(ReadList(Ports().StdMeterPort[0], kVoltCurList), Meter().LastStdMeterData);
+        const std::string list = LastGood(ReadList(MainMeter(), kVoltCurList), Meter().LastStdMeterData);
         first_value = TextToFloatDef(GetCommaField(list, 1), 0);
         second_value = TextToFloatDef(GetCommaField(list, 2), 0);
         return true;

@@ -91,7 +91,7 @@ void Gear_GetInfo(int slot, TdbArray currents, TdbArray volts) {
 }
 
 void Gear_GetInfoRC(TdbArray currents, TdbArray coil_volts) {
-    TSerialPort* meter = Ports().StdMeterPort[0];
+    TSerialPort* meter = MainMeter();
     if (!meter) return;
     TGearInfo& gear = meter->GearInfo;
 

@@ -129,7 +129,7 @@ void ReadStdMeterGear(int slot) {
 }
 
 void ReadStdMeterGearRC() {
-    if (TSerialPort* meter = Ports().StdMeterPort[0]) AskQk8244Ranges(meter->GearInfo);
+    if (TSerialPort* meter = MainMeter()) AskQk8244Ranges(meter->GearInfo);
 }
 
 void ForgetStdMeterGear(TGearInfo& gear) {

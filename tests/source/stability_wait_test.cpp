@@ -16,7 +16,7 @@ protected:
 
     static void ExpectWait(Grades grades, bool result, double seconds) {
         bool stable = !result;
-        const auto wait = [&] { stable = WaitForSourceStableEnhance(Ports().StdMeterPort[0], 3, grades); };
+        const auto wait = [&] { stable = WaitForSourceStableEnhance(MainMeter(), 3, grades); };
         EXPECT_NEAR(Duration(wait), seconds, 0.4);
         EXPECT_EQ(stable, result);
     }
@@ -24,8 +24,7 @@ protected:
     static void ExpectAccuracyWait(bool result, double seconds) {
         bool reached = !result;
         const auto wait = [&] {
-            reached =
-                WaitForSourceStable("QK8622B", HandleOf(Ports().StdMeterPort[0]), Output().OutputParams, 3);
+            reached = WaitForSourceStable("QK8622B", MainMeterHandle(), Output().OutputParams, 3);
         };
         EXPECT_NEAR(Duration(wait), seconds, 0.25);
         EXPECT_EQ(reached, result);
@@ -50,7 +49,7 @@ TEST_F(StabilityWait, AFrozenReadingPassesAndADeadMeterEndsTheWave) {
 
     Set_WaveType(6);
     Com(kMeterCom).unplugged = true;
-    EXPECT_FALSE(WaitForSourceStableEnhance(Ports().StdMeterPort[0], 3, {}));
+    EXPECT_FALSE(WaitForSourceStableEnhance(MainMeter(), 3, {}));
     EXPECT_EQ(GetAlarmLedState(), 3);
     EXPECT_EQ(GetSignalWaveType(), 0);
 }

@@ -10,7 +10,7 @@ namespace qkcom {
 void SetRunState(Lamp state) {
     constexpr std::uint8_t kLampCommand = 0x33;
     TSerialPort*& bus = Ports().ErrUnitPort;
-    if (!bus) bus = Ports().SourcePort;
+    ShareSourceLine(bus);
 
     LampState& lamp = RunLamp();
     lamp.RunState = state;

@@ -41,7 +41,7 @@ Tint2dArray OrderTable(HarmChannel common, const std::array<HarmChannel, 3>& pha
 std::string ReadRecords(bool is_current, const Tint2dArray& orders) {
     if (orders.empty()) return "";
     const auto read = Config().HarmReviseMode == 0 ? ReadHarmContent_QK8622B : ReadHarmContentCE_QK8622B;
-    return read(HandleOf(Ports().StdMeterPort[0]), is_current, orders).value_or("");
+    return read(MainMeterHandle(), is_current, orders).value_or("");
 }
 
 // After the meter's other read command, the voltage records go to the source without their angles.

@@ -41,7 +41,7 @@ bool TakeConstantOfRanges(const std::string& report) {
 }  // namespace
 
 bool ReadStdConst_QK8672(std::string_view model) {
-    if (!Ports().StdMeterPort[0]) {
+    if (!MainMeter()) {
         DebugLog("ReadConst", "port is not open");
         return false;
     }

@@ -45,7 +45,7 @@ TextAnswer Ask(const Channel& channel, std::string_view tag, std::string_view co
 }
 
 TextAnswer AskMainMeter(const Channel& channel, std::string_view tag, std::string_view command) {
-    const TSerialPort* meter = Ports().StdMeterPort[0];
+    const TSerialPort* meter = MainMeter();
     if (!meter || meter->PortNo == 0) return {};
     return Ask(channel, tag, command, meter->PortNo);
 }

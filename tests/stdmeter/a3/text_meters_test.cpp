@@ -78,7 +78,7 @@ TEST_F(CommonMeter, ThePhaseModeChoosesTheFields) {
         EXPECT_TRUE(Read(c.model, c.phase_mode, Fields(30)));
         EXPECT_EQ(list.Text(), Fields(30));
         EXPECT_THAT(line.TakeSentText(), ElementsAre(A3Frame("READ:PHASEMODE=?"), A3Frame("READ:MEA=?;")));
-        EXPECT_EQ(Ports().StdMeterPort[0]->GearInfo.LastPhaseType, c.wiring);
+        EXPECT_EQ(MainMeter()->GearInfo.LastPhaseType, c.wiring);
         EXPECT_EQ((std::array{m.Ua, m.Ub, m.Uc, m.PhiA, m.PhiB, m.PhiC}), c.volts_and_angles);
         EXPECT_THAT((std::array{m.Ia, m.Ib, m.Ic, m.AngUb, m.AngUc}), ElementsAre(1, 2, 3, 27, 29));
     }

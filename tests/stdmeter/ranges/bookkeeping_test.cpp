@@ -35,7 +35,7 @@ protected:
         }
     }
 
-    static TGearInfo& Gear() { return Ports().StdMeterPort[0]->GearInfo; }
+    static TGearInfo& Gear() { return MainMeter()->GearInfo; }
     static void Plan(double volts, double amperes) {
         Gear_GetInfo(0, TdbArray(3, amperes), TdbArray(3, volts));
     }

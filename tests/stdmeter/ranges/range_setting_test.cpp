@@ -70,7 +70,7 @@ TEST_F(RangeSetting, TheBareSettingKnowsFewerModels) {
 TEST_F(RangeSetting, PerPhaseRangesAreRefusedForOtherModelsAfterTheSameWait) {
     AcknowledgeAsQn();
     StdMeter_SetupModel(Cat("QK8622,", kMeterCom));
-    const PortHandle port = HandleOf(Ports().StdMeterPort[0]);
+    const PortHandle port = MainMeterHandle();
     EXPECT_NEAR(Duration([&] { EXPECT_FALSE(SetStdMeterRangePerPhase(port, 1, Gears::All(60))); }), 0.5,
                 0.01);
     EXPECT_THAT(Sent(), IsEmpty());

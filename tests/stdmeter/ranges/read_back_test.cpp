@@ -37,7 +37,7 @@ protected:
     }
 
     static sim::Line& Line() { return Com(kMeterCom); }
-    static TGearInfo& Gear() { return Ports().StdMeterPort[0]->GearInfo; }
+    static TGearInfo& Gear() { return MainMeter()->GearInfo; }
     static TdbArray Listed(const Gears& g) { return {g.Ua, g.Ub, g.Uc, g.Ia, g.Ib, g.Ic, g.U, g.I}; }
     static TdbArray Alike(double u, double i) { return {u, u, u, i, i, i, u, i}; }
     static Gears Single(double volts, double amperes) { return {0, 0, 0, 0, 0, 0, volts, amperes}; }
@@ -206,7 +206,7 @@ TEST_F(ReadBack, TheCheckKeepsWhatTheSettingAskedFor) {
     // For wiring mode 3 and 12.5 mA this meter is put into "MS1" and its 25 mA range.
     Use("QK8622");
     Line().Script({"MSACK;", "UBACK;", "IBACK;", QnReading(true, "1B1")});
-    ASSERT_TRUE(SetStdMeterRange(HandleOf(Ports().StdMeterPort[0]), 3, 240, 0.0125));
+    ASSERT_TRUE(SetStdMeterRange(MainMeterHandle(), 3, 240, 0.0125));
     Gear().Last = Single(240, 0.0125);
     Gear().LastPhaseType = 3;
 
@@ -227,7 +227,7 @@ TEST_F(ReadBack, TheCheckFollowsAQk8622bPhaseByPhase) {
         Gear().Last = wanted;
         EXPECT_FALSE(StdMeterIsInGear(0, wanted, true));
 
-        ASSERT_TRUE(SetStdMeterRangePerPhase(HandleOf(Ports().StdMeterPort[0]), 1, wanted));
+        ASSERT_TRUE(SetStdMeterRangePerPhase(MainMeterHandle(), 1, wanted));
         EXPECT_TRUE(StdMeterIsInGear(0, wanted, true));
     }
 }
