@@ -6,9 +6,9 @@
 #include "foundation/links/bus/run_state.h"
 #include "foundation/state/options.h"
 #include "foundation/state/output_state.h"
+#include "foundation/state/wave_types.h"
 #include "foundation/text/angles.h"
 #include "source/set_point.h"
-#include "source/waves/wave_types.h"
 #include "stdmeter/meter_state.h"
 
 namespace qkcom {

@@ -7,10 +7,10 @@
 #include "foundation/state/config.h"
 #include "foundation/state/options.h"
 #include "foundation/state/output_state.h"
+#include "foundation/state/wave_types.h"
 #include "foundation/text/angles.h"
 #include "foundation/text/device_numbers.h"
 #include "source/registers.h"
-#include "source/waves/wave_types.h"
 #include "stdmeter/meter_state.h"
 
 namespace qkcom {

@@ -4,6 +4,7 @@
 
 #include "foundation/files/debug_log.h"
 #include "foundation/state/output_state.h"
+#include "foundation/state/wave_types.h"
 #include "source/adjust/output_routine.h"
 #include "source/adjust/revise_steps.h"
 #include "source/adjust/settling.h"
@@ -14,7 +15,6 @@
 #include "source/registers.h"
 #include "source/sequence/range_steps.h"
 #include "source/sequence/sequence_steps.h"
-#include "source/waves/wave_types.h"
 #include "source/write_back.h"
 #include "stdmeter/families/qn.h"
 #include "stdmeter/meter_state.h"

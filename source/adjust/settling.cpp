@@ -7,11 +7,11 @@
 #include "foundation/files/debug_log.h"
 #include "foundation/state/config.h"
 #include "foundation/state/output_state.h"
+#include "foundation/state/wave_types.h"
 #include "source/correction/deviation.h"
 #include "source/correction/reading_text.h"
 #include "source/registers.h"
 #include "source/sequence/sequence_steps.h"
-#include "source/waves/wave_types.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/reading.h"
 

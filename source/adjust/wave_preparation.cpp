@@ -3,13 +3,13 @@
 #include "foundation/files/debug_log.h"
 #include "foundation/links/a3_frame.h"
 #include "foundation/state/output_state.h"
+#include "foundation/state/wave_types.h"
 #include "source/adjust/revise_steps.h"
 #include "source/error_texts.h"
 #include "source/sequence/range_steps.h"
 #include "source/waves/dynamic_load.h"
 #include "source/waves/harmonics/harmonic_table.h"
 #include "source/waves/synthesis/synth_wave.h"
-#include "source/waves/wave_types.h"
 #include "stdmeter/meter_state.h"
 
 namespace qkcom {

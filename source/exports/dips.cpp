@@ -3,10 +3,10 @@
 
 #include "foundation/exports/boundary.h"
 #include "foundation/state/output_state.h"
+#include "foundation/state/wave_types.h"
 #include "source/registers.h"
 #include "source/set_point.h"
 #include "source/waves/dips.h"
-#include "source/waves/wave_types.h"
 
 using namespace qkcom;
 

@@ -2,12 +2,12 @@
 #include "qkcom/harmonics.h"
 
 #include "foundation/exports/boundary.h"
+#include "foundation/state/wave_types.h"
 #include "source/adjust/harmonic_output.h"
 #include "source/waves/dynamic_load.h"
 #include "source/waves/harmonics/harmonic_table.h"
 #include "source/waves/harmonics/presets.h"
 #include "source/waves/synthesis/synth_wave.h"
-#include "source/waves/wave_types.h"
 
 using namespace qkcom;
 

@@ -6,11 +6,11 @@
 #include "foundation/files/debug_log.h"
 #include "foundation/state/options.h"
 #include "foundation/state/output_state.h"
+#include "foundation/state/wave_types.h"
 #include "foundation/text/value_list.h"
 #include "source/correction/stability_wait.h"
 #include "source/registers.h"
 #include "source/sequence/sequence_steps.h"
-#include "source/waves/wave_types.h"
 #include "stdmeter/meter_state.h"
 
 namespace qkcom {

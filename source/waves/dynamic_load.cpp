@@ -2,8 +2,8 @@
 
 #include "foundation/links/a3_frame.h"
 #include "foundation/state/output_state.h"
+#include "foundation/state/wave_types.h"
 #include "source/registers.h"
-#include "source/waves/wave_types.h"
 
 namespace qkcom {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "foundation/files/debug_log.h"
+#include "foundation/state/wave_types.h"
 #include "source/waves/harmonics/harmonic_table.h"
-#include "source/waves/wave_types.h"
 
 namespace qkcom {
 namespace {
