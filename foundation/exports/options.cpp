@@ -8,6 +8,7 @@
 #include "foundation/state/config.h"
 #include "foundation/state/options.h"
 #include "foundation/state/output_state.h"
+#include "foundation/state/wave_types.h"
 
 using namespace qkcom;
 
@@ -62,8 +63,8 @@ qk_bool SourceTestStop() {
 
 int32_t GetSignalWaveType() {
     return Guarded([] {
-        DebugLog("GetWaveType", Cat(Output().OutputParams.WaveType));
-        return Output().OutputParams.WaveType;
+        DebugLog("GetWaveType", Cat(WaveType()));
+        return WaveType();
     });
 }
 

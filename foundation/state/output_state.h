@@ -38,11 +38,6 @@ enum HarmChannel {
 };
 using HarmCells = std::array<std::optional<Harmonic>, 10>;
 
-// The wave types whose content is HarmTable.
-constexpr bool InHarmWaveTypes(int wave_type) {
-    return IsOneOf(wave_type, 6, 7, 9, 10, 11, 12, 20, 21, 22, 23);
-}
-
 struct SourceOutput {
     Power_Data OutputParams;   // the set-point; its WaveType is the wave type of the whole library
     Power_Data RevisedOutput;  // the set-point after software correction

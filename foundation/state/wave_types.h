@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/state/output_state.h"
+#include "foundation/text/text.h"
 
 namespace qkcom {
 
@@ -14,9 +15,10 @@ inline constexpr int kHostHarmonicsWave = 9;  // HarmTable as the host has fille
 inline constexpr int kPulsedWave = 11;        // the preset whose RMS values lie far from the set-point
 inline constexpr int kInstantDipWave = 13;
 
-// The bodies of the frames that tell a QK8622B which kind of wave it is to measure.
-inline constexpr char kMeasureSine[] = "C0270001";
-inline constexpr char kMeasureDistortedWave[] = "C0080101";
+// The wave types whose content is HarmTable.
+constexpr bool InHarmWaveTypes(int wave_type) {
+    return IsOneOf(wave_type, 6, 7, 9, 10, 11, 12, 20, 21, 22, 23);
+}
 
 // That of the present output, or of the next.
 inline int WaveType() { return Output().OutputParams.WaveType; }

@@ -10,6 +10,7 @@
 #include "source/waves/dynamic_load.h"
 #include "source/waves/harmonics/harmonic_table.h"
 #include "source/waves/synthesis/synth_wave.h"
+#include "stdmeter/families/a3/qk8622b.h"
 #include "stdmeter/meter_state.h"
 
 namespace qkcom {
@@ -58,7 +59,7 @@ bool PrepareWaveForQK8622B(const SourceCall& call) {
     if (WaveType() == kHostHarmonicsWave) return Source_SendHarmonics(call);
     if (WaveType() == kDynamicLoadWave) return Source_SendDynamicLoad(call);
     if (WaveType() > kDipWave) {
-        HexSendLogged(MainMeterHandle(), A301Frame(kMeasureDistortedWave));
+        SetWaveKind_QK8622B(MainMeterHandle(), WaveKind::Distorted);
         Delay(kMeterSwitchSeconds);
     }
     return true;
@@ -69,7 +70,7 @@ void AnnounceWaveToMeters() {
     const bool sine = IsOneOf(WaveType(), kSineWave, kDipWave, kDynamicLoadWave);
     for (const int slot : kMeterSlots) {
         if (const TSerialPort* meter = OpenMeter(slot)) {
-            HexSendLogged(HandleOf(meter), A301Frame(sine ? kMeasureSine : kMeasureDistortedWave));
+            SetWaveKind_QK8622B(HandleOf(meter), sine ? WaveKind::Sine : WaveKind::Distorted);
         }
     }
     Delay(kMeterSwitchSeconds);

@@ -7,6 +7,7 @@
 
 #include "foundation/files/debug_log.h"
 #include "foundation/state/output_state.h"
+#include "foundation/state/wave_types.h"
 #include "foundation/text/angles.h"
 #include "foundation/text/value_list.h"
 #include "source/correction/channels.h"
@@ -72,7 +73,7 @@ constexpr auto kCurrents = std::span{kQuantities}.subspan(3, 3);
 // Small currents and distorted waves are read with more noise.
 double Leniency(const Power_Data& newest) {
     const double scale = std::min({newest.Ia, newest.Ib, newest.Ic}) < 0.1 ? 0.1 : 1.0;
-    return Output().OutputParams.WaveType != 0 ? scale * 0.5 : scale;
+    return WaveType() != kSineWave ? scale * 0.5 : scale;
 }
 
 double Fluctuation(const Quantity& quantity, const Values& window, double leniency) {

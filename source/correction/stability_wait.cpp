@@ -8,6 +8,7 @@
 #include "foundation/serial/wait.h"
 #include "foundation/state/config.h"
 #include "foundation/state/output_state.h"
+#include "foundation/state/wave_types.h"
 #include "source/correction/deviation.h"
 #include "source/correction/reading_text.h"
 #include "stdmeter/meter_state.h"
@@ -25,7 +26,8 @@ using Verdict = std::optional<bool>;
 
 Verdict JudgeLevel(StableLevel level, double elapsed, double max_time, int wave_type) {
     if (level == StableLevel::Stable || (level == StableLevel::Settled && elapsed > max_time)) return true;
-    if (level == StableLevel::Settled || elapsed <= max_time + (wave_type != 0 ? 10 : 5)) return std::nullopt;
+    if (level == StableLevel::Settled || elapsed <= max_time + (wave_type != kSineWave ? 10 : 5))
+        return std::nullopt;
     DebugLog("alarm", "stablelevel=2");
     return false;
 }
@@ -81,7 +83,7 @@ private:
     void OnDeadMeter() override {
         DebugLog("alarm", "read_stdmeter_BAD");
         SetRunState(Lamp::Alarm);
-        Output().OutputParams.WaveType = 0;
+        Output().OutputParams.WaveType = kSineWave;
     }
 
     Verdict OnReply(const std::string& reply) override {
@@ -91,7 +93,7 @@ private:
         DebugLog(Cat("WaitStableReading", readings_.size() - 1),
                  Cat(static_cast<int>(level), ':', ReadingText(readings_.back())));
 
-        const Verdict stable = JudgeLevel(level, watch_.Seconds(), max_time_, Output().OutputParams.WaveType);
+        const Verdict stable = JudgeLevel(level, watch_.Seconds(), max_time_, WaveType());
         if (!stable.has_value()) {
             Delay(Config().IntervalWaitTime);
         } else if (*stable) {

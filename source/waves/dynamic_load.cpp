@@ -4,6 +4,7 @@
 #include "foundation/state/output_state.h"
 #include "foundation/state/wave_types.h"
 #include "source/registers.h"
+#include "stdmeter/families/a3/qk8622b.h"
 
 namespace qkcom {
 namespace {
@@ -36,7 +37,7 @@ bool SwitchToDynamicLoad(const SourceCall& call, const PortHandle& meter, LoadPa
     Delay(1);
 
     SelectDynamicLoad(pattern);
-    HexSendLogged(meter, A301Frame(kMeasureSine));
+    SetWaveKind_QK8622B(meter, WaveKind::Sine);
     Delay(2);
 
     const bool sent = Source_SendDynamicLoad(call);

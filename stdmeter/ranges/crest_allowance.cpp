@@ -9,6 +9,7 @@
 #include "foundation/links/modbus/source_link.h"
 #include "foundation/state/options.h"
 #include "foundation/state/output_state.h"
+#include "foundation/state/wave_types.h"
 #include "stdmeter/meter_state.h"
 
 namespace qkcom {
@@ -87,17 +88,17 @@ double CurrentOfWave(double amperes, int phase_no) {
     const SourceLinkState& source = SourceLink();
     if (InHarmWaveTypes(set_point.WaveType)) return CurrentOfHarmonicTable(amperes, phase_no);
     switch (set_point.WaveType) {
-        case 0: return CurrentOfSine(amperes);
+        case kSineWave: return CurrentOfSine(amperes);
         case 1:
         case 3:
             if (source.HarmVersion == 1 && source.EncryptEnabled) return amperes * 1.3;
             return IsOneOf(source.HarmVersion, 0, 1, 2) ? amperes * 2 : amperes;
-        case 2:
+        case kSingleHarmonicsWave:
             if (Options().DoubleARang) return CurrentOfSine(amperes);
             if (source.HarmVersion == 0) return WithLargestContent(amperes, set_point.HarmCurr);
             return CurrentByPeak(amperes, phase_no);
-        case 4: return amperes * 2;
-        case 8: return source.EncryptEnabled ? amperes : amperes * 2;
+        case kSynthesisedWave: return amperes * 2;
+        case kDynamicLoadWave: return source.EncryptEnabled ? amperes : amperes * 2;
         default: return amperes;
     }
 }
@@ -118,8 +119,9 @@ double WithTransformerAllowance(double amperes) {
 double VoltageOfWave(double volts, int phase_no) {
     const Power_Data& set_point = Output().OutputParams;
     const int wave = set_point.WaveType;
-    if (wave == 2 && SourceLink().HarmVersion == 0) return WithLargestContent(volts, set_point.HarmVolt);
-    if (IsOneOf(wave, 2, 6, 7, 9, 10, 11, 12)) {
+    if (wave == kSingleHarmonicsWave && SourceLink().HarmVersion == 0)
+        return WithLargestContent(volts, set_point.HarmVolt);
+    if (IsOneOf(wave, kSingleHarmonicsWave, 6, 7, kHostHarmonicsWave, 10, kPulsedWave, 12)) {
         return volts * GetHarmWaveMaxPoint(CellsOf(phase_no, kHarmU, kHarmUa)) * kAbovePeak;
     }
     return Options().DoubleVRang && !IsOneOf(wave, 1, 3) ? volts * 2 : volts;
@@ -130,7 +132,7 @@ double VoltageOfWave(double volts, int phase_no) {
 double Gear_EffectiveCurrent(double amperes, int phase_no) {
     const double effective = WithTransformerAllowance(CurrentOfWave(amperes, phase_no));
     DebugLog(Cat("actualCurrent", phase_no),
-             Cat("wavetype_current:", Output().OutputParams.WaveType, ",", FormatFloat("0.0000", effective)));
+             Cat("wavetype_current:", WaveType(), ",", FormatFloat("0.0000", effective)));
     return effective;
 }
 

@@ -4,6 +4,7 @@
 
 #include "foundation/files/debug_log.h"
 #include "foundation/state/config.h"
+#include "foundation/state/wave_types.h"
 #include "foundation/text/device_numbers.h"
 #include "source/waves/harmonics/harmonic_table.h"
 #include "stdmeter/families/a3/harmonics.h"
@@ -82,7 +83,7 @@ Sample TakeSample() {
 }  // namespace
 
 void Harm_ReviseSample(const SourceCall& call) {
-    const bool due = Config().IfHarmRevise && InHarmWaveTypes(Output().OutputParams.WaveType);
+    const bool due = Config().IfHarmRevise && InHarmWaveTypes(WaveType());
     if (!due || Meter().StdMeterModel != "QK8622B") return;
 
     // What was measured across a switch-off or a pause does not describe the output.

@@ -30,9 +30,15 @@ struct Preset {
 };
 
 constexpr Preset kPresets[] = {
-    {6, kSquareU, kSquareI},   {7, kPeakedU, kPeakedI},  {kHostHarmonicsWave, {}, {}},
-    {10, {}, kManyCrossingsI}, {11, kPulsedU, kPulsedI}, {12, kManyCrossingsU, {}},
-    {20, {}, kHalfWaveI},      {21, {}, kSquareI},       {22, {}, kPeakedI},
+    {6, kSquareU, kSquareI},
+    {7, kPeakedU, kPeakedI},
+    {kHostHarmonicsWave, {}, {}},
+    {10, {}, kManyCrossingsI},
+    {kPulsedWave, kPulsedU, kPulsedI},
+    {12, kManyCrossingsU, {}},
+    {20, {}, kHalfWaveI},
+    {21, {}, kSquareI},
+    {22, {}, kPeakedI},
     {23, {}, kPulsedI},
 };
 

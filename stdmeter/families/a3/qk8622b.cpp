@@ -5,6 +5,7 @@
 #include "foundation/links/modbus/source_link.h"
 #include "foundation/state/config.h"
 #include "foundation/state/output_state.h"
+#include "foundation/state/wave_types.h"
 #include "foundation/text/angles.h"
 #include "foundation/text/text.h"
 #include "foundation/text/value_list.h"
@@ -70,7 +71,7 @@ std::string CurrentCode(double amperes) {
 // The codes are those of phases A, B and C in a row. Without current codes that range stays as it is.
 bool SendRangeFrames(const PortHandle& port, const Wiring& wiring, const std::string& voltage_codes,
                      const std::string& current_codes) {
-    const bool has_harmonics = InHarmWaveTypes(Output().OutputParams.WaveType);
+    const bool has_harmonics = InHarmWaveTypes(WaveType());
     const std::string frames = Cat(
         has_harmonics ? "" : LeadInFrame(), WiringFrame(wiring.frame_code), A301Frame("C101" + voltage_codes),
         current_codes.empty() ? "" : A301Frame("CB01" + current_codes), ChannelFrame(wiring));
@@ -189,6 +190,10 @@ Gears QK8622B_RangesFor(const Gears& values) {
     ranges.U = volt_range(values.U);
     ranges.I = current_range(CurrentForWave(values.I));
     return ranges;
+}
+
+void SetWaveKind_QK8622B(const PortHandle& port, WaveKind kind) {
+    HexSendLogged(port, A301Frame(kind == WaveKind::Sine ? "C0270001" : "C0080101"));
 }
 
 int WiringOfPhaseMode(int phase_mode, int elements) {

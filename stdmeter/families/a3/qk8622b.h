@@ -23,6 +23,10 @@ bool SetStdMeterRangePerPhase_QK8622B(const PortHandle& port, int wiring, const 
 // The ranges into which those two put the meter for these values: the single ones and those of the phases.
 Gears QK8622B_RangesFor(const Gears& values);
 
+// Tells the meter which kind of wave it is to measure. It does not answer.
+enum class WaveKind { Sine, Distorted };
+void SetWaveKind_QK8622B(const PortHandle& port, WaveKind kind);
+
 // The wiring mode that a meter with 1 or 3 elements means by its value of PHASEMODE.
 int WiringOfPhaseMode(int phase_mode, int elements);
 

@@ -5,6 +5,7 @@
 #include "foundation/links/a3_frame.h"
 #include "foundation/serial/wait.h"
 #include "foundation/state/output_state.h"
+#include "foundation/state/wave_types.h"
 #include "foundation/text/text.h"
 #include "foundation/text/value_list.h"
 #include "stdmeter/families/a3/frames/measurement.h"
@@ -76,7 +77,7 @@ std::optional<std::string> CurrentCode(double amperes) {
         return FormatFloat("0000000000", RangeFor(kHModelRanges, RoundEven(amperes * 1e6)));
 
     const double milliamperes = RoundEven(amperes * 1000);
-    if (Output().OutputParams.WaveType != 0) return CodeFor(kCurrentCodes, milliamperes);
+    if (WaveType() != kSineWave) return CodeFor(kCurrentCodes, milliamperes);
     if (milliamperes > -5 && milliamperes < 9999995) return FormatFloat("000000", milliamperes / 10);
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include "foundation/links/modbus/source_link.h"
 #include "foundation/state/options.h"
 #include "foundation/state/output_state.h"
+#include "foundation/state/wave_types.h"
 #include "foundation/text/intervals.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/model_names.h"
@@ -199,7 +200,7 @@ void PlanPhaseTypes(TGearInfo& gear) {
     const int wiring = gear.PhaseType;
     const int four_wire = !IsThreeWire(wiring) ? wiring : wiring == 2 ? 1 : 5;
     gear.PhaseTypeBefore = gear.PhaseTypeAfter = four_wire;
-    gear.PhaseTypeFinal = Output().OutputParams.WaveType == 0 ? wiring : four_wire;
+    gear.PhaseTypeFinal = WaveType() == kSineWave ? wiring : four_wire;
 
     if (four_wire != gear.LastPhaseType) gear.IfBefore = true;
 

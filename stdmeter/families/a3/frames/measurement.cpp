@@ -3,6 +3,7 @@
 #include "foundation/serial/serial_port.h"
 #include "foundation/serial/wait.h"
 #include "foundation/state/output_state.h"
+#include "foundation/state/wave_types.h"
 #include "foundation/text/angles.h"
 #include "foundation/text/device_numbers.h"
 #include "foundation/text/text.h"
@@ -52,8 +53,8 @@ double Segment::Value(int number) const {
 double Segment::Frequency() const { return DecodeTenCharNumber(MidText(hex_, 9, kValueDigits)); }
 
 VoltageAngles VoltageAnglesForWave() {
-    return IsOneOf(Output().OutputParams.WaveType, 2, 4) ? VoltageAngles::OfSetPoint
-                                                         : VoltageAngles::Measured;
+    return IsOneOf(WaveType(), kSingleHarmonicsWave, kSynthesisedWave) ? VoltageAngles::OfSetPoint
+                                                                       : VoltageAngles::Measured;
 }
 
 void StoreAmplitudes(Power_Data& record, const Segment& amplitudes, int voltages_at) {

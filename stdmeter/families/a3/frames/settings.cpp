@@ -7,6 +7,7 @@
 #include "foundation/serial/wait.h"
 #include "foundation/state/options.h"
 #include "foundation/state/output_state.h"
+#include "foundation/state/wave_types.h"
 #include "foundation/text/bytes.h"
 #include "foundation/text/device_numbers.h"
 #include "foundation/text/text.h"
@@ -58,9 +59,7 @@ double CurrentBehindTransformer(double amperes) {
     return Options().HmcFlag ? std::min(amperes, Options().MaxI2) : amperes;
 }
 
-double CurrentForWave(double amperes) {
-    return Output().OutputParams.WaveType == 4 ? amperes * 1.5 : amperes;
-}
+double CurrentForWave(double amperes) { return WaveType() == kSynthesisedWave ? amperes * 1.5 : amperes; }
 
 bool SendTwice(const PortHandle& port, std::string_view frames, double first_pause, double second_pause) {
     for (const double pause : {first_pause, second_pause}) {
