@@ -1,6 +1,8 @@
 // Hosts name their standard meter in many spellings; everything else in the library compares canonical names.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +27,15 @@ inline bool NamesNoMeter(std::string_view text) { return IsOneOf(text, "", "[无
 // These two are recognised anywhere in an upper-case text.
 inline bool NamesRd31(std::string_view text) { return ContainsAny(text, {"RD31", "RD-31"}); }
 inline bool NamesRx30(std::string_view text) { return ContainsAny(text, {"RX30", "RX-30"}); }
+
+// The QK8622B and its kin, which refresh their readings fast.
+inline constexpr std::array<std::string_view, 4> kFastMeters{"QK8622B", "QK8627B", "QK8422B", "QK8427B"};
+
+// The two groups by which the pace of reading a meter is chosen.
+inline bool NamesFastMeter(std::string_view model) {
+    return std::ranges::any_of(kFastMeters, [&](std::string_view fast) { return Contains(model, fast); });
+}
+inline bool NamesQnMeter(std::string_view model) { return ContainsAny(model, {"QN8626C", "QN8424"}); }
 
 // A canonical name, and what the spelling said beyond it.
 struct ModelSpelling {

@@ -41,8 +41,8 @@ bool HasPerPhaseRanges(const ModelSpelling& model) {
 }
 
 double PollDelayOf(std::string_view name) {
-    if (ContainsAny(name, {"QN8626C", "QN8424"})) return 0.35;
-    if (ContainsAny(name, {"QK8622B", "QK8422B", "QK8627B", "QK8427B", "QK8244"})) return 0.2;
+    if (NamesQnMeter(name)) return 0.35;
+    if (NamesFastMeter(name) || Contains(name, "QK8244")) return 0.2;
     if (ContainsAny(name, {kSourceMeter, "VD"})) return 0.3;
     return Contains(name, "194") ? 0.7 : 0.75;
 }

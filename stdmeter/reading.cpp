@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "foundation/files/debug_log.h"
+#include "foundation/serial/wait.h"
 #include "foundation/state/options.h"
 #include "stdmeter/driver_table.h"
 #include "stdmeter/meter_state.h"
@@ -54,6 +55,10 @@ std::string ReadStdMeter(TSerialPort* slot, Decode decode) {
     }
     return Read({.model = Meter().StdMeterModel, .port = slot->Handle, .entry = slot}, decode,
                 Meter().MeasuredData);
+}
+
+bool ReadMeter(TSerialPort* slot, int tries) {
+    return Retry({tries}, [&] { return !IsRecvBad(ReadStdMeter(slot, Decode::Yes)); });
 }
 
 std::string ReadStdMeterTo(const std::string& model, const PortHandle& port, Decode decode,

@@ -16,6 +16,9 @@ enum class Decode { No, Yes };
 // MeasuredData.
 std::string ReadStdMeter(TSerialPort* slot, Decode decode);
 
+// ReadStdMeter for MeasuredData alone; false when every try fails.
+bool ReadMeter(TSerialPort* slot, int tries);
+
 // Reads a meter of any canonical model. Decodes into `record`.
 std::string ReadStdMeterTo(const std::string& model, const PortHandle& port, Decode decode,
                            Power_Data& record);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/state/power_data.h"
+#include "foundation/text/text.h"
 
 namespace qkcom {
 
@@ -30,6 +31,16 @@ struct Gears {
     double LargestU() const { return std::max({Ua, Ub, Uc}); }
     double LargestI() const { return std::max({Ia, Ib, Ic}); }
 };
+
+// The voltage ranges of one with the current ranges of another: how the coil channel goes with the currents.
+constexpr Gears Combined(const Gears& volts, const Gears& amperes) {
+    return {volts.Ua, volts.Ub, volts.Uc, amperes.Ia, amperes.Ib, amperes.Ic, volts.U, amperes.I};
+}
+
+// For the log: Ua, Ub, Uc, Ia, Ib and Ic, joined by ",".
+inline std::string PhaseGearsText(const Gears& gears) {
+    return Cat(gears.Ua, ',', gears.Ub, ',', gears.Uc, ',', gears.Ia, ',', gears.Ib, ',', gears.Ic);
+}
 
 // A range that must grow is set before the output, one that may shrink once the output has settled.
 struct TGearInfo {

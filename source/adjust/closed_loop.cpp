@@ -21,6 +21,7 @@
 #include "source/write_back.h"
 #include "stdmeter/families/a3/meter_constant.h"
 #include "stdmeter/meter_state.h"
+#include "stdmeter/reading.h"
 
 namespace qkcom {
 namespace {

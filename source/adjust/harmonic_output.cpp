@@ -16,6 +16,7 @@
 #include "stdmeter/constants.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/ranges/bookkeeping.h"
+#include "stdmeter/reading.h"
 
 namespace qkcom {
 namespace {

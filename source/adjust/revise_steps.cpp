@@ -62,10 +62,6 @@ bool ChosenMeterExists() {
     return FailWith(error_text::kNoSecondMeter);
 }
 
-bool ReadMeter(TSerialPort* meter, int tries) {
-    return Retry({tries}, [&] { return !IsRecvBad(ReadStdMeter(meter, Decode::Yes)); });
-}
-
 Grades CorrectionGrades() { return {Meter().StableGrade4, Meter().StableGrade3}; }
 
 Grades CorrectionGrades(const TSerialPort* meter) {

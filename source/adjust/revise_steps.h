@@ -17,9 +17,6 @@ bool SourceCorrectsItself();
 // False, with its LastError, when the host has chosen a second standard meter that it has not set up.
 bool ChosenMeterExists();
 
-// Reads the meter into MeasuredData; false when every try fails.
-bool ReadMeter(TSerialPort* meter, int tries);
-
 // The grades for the waits after a correction: the library's, and those of a meter's port.
 Grades CorrectionGrades();
 Grades CorrectionGrades(const TSerialPort* meter);

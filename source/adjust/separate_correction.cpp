@@ -18,6 +18,7 @@
 #include "source/write_back.h"
 #include "stdmeter/families/qn.h"
 #include "stdmeter/meter_state.h"
+#include "stdmeter/reading.h"
 
 namespace qkcom {
 namespace {

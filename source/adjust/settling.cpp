@@ -13,6 +13,7 @@
 #include "source/registers.h"
 #include "source/sequence/sequence_steps.h"
 #include "stdmeter/meter_state.h"
+#include "stdmeter/model_names.h"
 #include "stdmeter/reading.h"
 
 namespace qkcom {
@@ -32,10 +33,8 @@ bool IsAllZero(const Power_Data& data) {
 }
 
 double RefreshInterval(std::string_view model) {
-    if (ContainsAny(model, {"QN8626C", "QN8424"})) return 0.35;
-    return std::ranges::any_of(kFastMeters, [&](std::string_view fast) { return Contains(model, fast); })
-               ? 0.1
-               : 0.3;
+    if (NamesQnMeter(model)) return 0.35;
+    return NamesFastMeter(model) ? 0.1 : 0.3;
 }
 
 class Watch {

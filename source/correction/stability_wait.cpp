@@ -126,10 +126,8 @@ struct Pace {
 };
 
 Pace PaceOf(std::string_view model) {
-    if (ContainsAny(model, {"QN8626C", "QN8424"})) return {0.2, {.loose = 0.2, .tight = 0.1}};
-    if (ContainsAny(model, {"QK8622B", "QK8422B", "QK8627B", "QK8427B"})) {
-        return {0.2, {.loose = 0.1, .tight = 0.05}};
-    }
+    if (NamesQnMeter(model)) return {0.2, {.loose = 0.2, .tight = 0.1}};
+    if (NamesFastMeter(model)) return {0.2, {.loose = 0.1, .tight = 0.05}};
     if (ContainsAny(model, {kSourceMeter, "VD"})) return {0.3, {.loose = 0.5, .tight = 0.2}};
     return {0.7, {.loose = 1.0, .tight = 0.5}};
 }

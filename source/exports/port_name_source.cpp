@@ -86,8 +86,7 @@ void ReviseOnce(const SourceCall& call) {
     Delay(3.5);
     if (!HasThreePhaseMeter()) return;
     Delay(1.0);
-    if (IsRecvBad(ReadStdMeter(MainMeter(), Decode::Yes))) return;
-    Source_ReviseBack(call, Meter().MeasuredData);
+    if (ReadMeter(MainMeter(), 1)) Source_ReviseBack(call, Meter().MeasuredData);
 }
 
 // The sequence gives up over a meter's ranges or a stop, neither of which may leave the terminals live.

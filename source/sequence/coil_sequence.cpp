@@ -35,10 +35,6 @@ void DecideCoilRanges(TGearInfo& gear, const OutputRequest& request) {
     Gear_GetInfoRC(currents, coil_volts);
 }
 
-Gears Combined(const Gears& volts, const Gears& amperes) {
-    return {volts.Ua, volts.Ub, volts.Uc, amperes.Ia, amperes.Ib, amperes.Ic, volts.U, amperes.I};
-}
-
 void RecordCoilDestination(TGearInfo& gear) {
     gear.Last = Combined(gear.Last, gear.Dest);
     gear.RcLast = gear.RcDest;

@@ -12,6 +12,7 @@
 #include "source/registers.h"
 #include "source/sequence/sequence_steps.h"
 #include "stdmeter/meter_state.h"
+#include "stdmeter/model_names.h"
 
 namespace qkcom {
 namespace {

@@ -22,10 +22,6 @@ int WiringOf(const TGearInfo& gear, Stage stage) {
     return stage == Stage::Before ? gear.PhaseTypeBefore : gear.PhaseTypeAfter;
 }
 
-std::string RangesText(const Gears& r, bool per_phase) {
-    return per_phase ? Cat(r.Ua, ',', r.Ub, ',', r.Uc, ',', r.Ia, ',', r.Ib, ',', r.Ic) : Cat(r.U, ',', r.I);
-}
-
 bool Send(const TSerialPort& meter, const Gears& ranges, int wiring, bool per_phase) {
     const PortHandle port = meter.Handle;
     return per_phase ? SetStdMeterRangePerPhase(port, wiring, ranges)
@@ -40,7 +36,8 @@ RangeTags TagsOf(Stage stage, std::string_view per_phase_suffix, std::string_vie
 }
 
 bool SendRanges(TSerialPort& meter, Gears ranges, int wiring, bool per_phase, const RangeTags& tags) {
-    DebugLog(per_phase ? tags.per_phase : tags.single, RangesText(ranges, per_phase));
+    DebugLog(per_phase ? tags.per_phase : tags.single,
+             per_phase ? PhaseGearsText(ranges) : Cat(ranges.U, ',', ranges.I));
     const bool taken = Send(meter, ranges, wiring, per_phase);
     if (!taken) ForgetStdMeterGear(meter.GearInfo);
     return taken;

@@ -36,7 +36,4 @@ bool UsesSoftwareTables();
 // For the waits after an output.
 Grades OutputGrades();
 
-// The QK8622B and its kin, which refresh their readings fast.
-inline constexpr std::array<std::string_view, 4> kFastMeters{"QK8622B", "QK8627B", "QK8422B", "QK8427B"};
-
 }  // namespace qkcom

@@ -27,7 +27,7 @@ struct DemandState {
 DemandState& Demand() { return LibraryState<DemandState>(); }
 
 void TakeSample() {
-    if (!Retry({3}, [] { return ReadStdMeter(MainMeter(), Decode::Yes) != kRecvBad; })) return;
+    if (!ReadMeter(MainMeter(), 3)) return;
 
     const auto time = std::chrono::floor<std::chrono::milliseconds>(platform::Now());
     const double seconds = std::chrono::duration<double>(time).count();

@@ -10,11 +10,7 @@
 
 namespace qkcom {
 
-double EnlargedCurrent(double amperes) {
-    if (!InLowCurrentMode()) return amperes;
-    if (RoundEven(amperes * 10000) <= 12) return amperes * 100;
-    return RoundEven(amperes * 1000) <= 12 ? amperes * 10 : amperes;
-}
+double EnlargedCurrent(double amperes) { return amperes * LowCurrentScale(amperes); }
 
 Gears WithEnlargedCurrents(Gears ranges) {
     for (double* amperes : {&ranges.Ia, &ranges.Ib, &ranges.Ic, &ranges.I})

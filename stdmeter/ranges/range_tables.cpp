@@ -23,7 +23,6 @@ constexpr double kQnLow[] = {0.0125, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10,
 constexpr double kQnHigh[] = {0.025, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100, 200};
 
 constexpr double kCommonVolts[] = {60, 120, 240, 480};
-constexpr double kCoilVolts[] = {1, 2, 4, 10, 20, 40, 100, 200, 400};
 constexpr double kK2008Volts[] = {65, 130, 260, 520};
 
 constexpr double kExactly = 1;

@@ -17,6 +17,9 @@ inline bool IsNoGear(double range) { return RoundEven(range) == kNoGear; }
 // The highest voltage range of most models, and the safe one while nothing is known.
 inline constexpr double kWidestVoltGear = 480;
 
+// The ranges of the QK8244's coil channel.
+inline constexpr double kCoilVolts[] = {1, 2, 4, 10, 20, 40, 100, 200, 400};
+
 // The range that a target needs on the meter in use. A model without a current table gets the current itself.
 double GetIGearForValue(double amperes);
 double GetUGearForValue(double volts);

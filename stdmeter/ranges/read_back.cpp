@@ -53,7 +53,7 @@ void InferFromReading(TSerialPort& meter) {
     Gears& last = meter.GearInfo.Last;
     const std::array ranges{last.U, last.I, last.Ua, last.Ub, last.Uc, last.Ia, last.Ib, last.Ic};
     if (std::ranges::none_of(ranges, IsUnread)) return;
-    if (!Retry({3}, [&] { return ReadStdMeter(&meter, Decode::Yes) != kRecvBad; })) return;
+    if (!ReadMeter(&meter, 3)) return;
 
     if (meter.GearInfo.PhaseNum == 3) {
         for (const int phase : kPhases) InferPhase(last, phase);

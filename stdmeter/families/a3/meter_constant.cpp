@@ -3,6 +3,7 @@
 #include "foundation/files/debug_log.h"
 #include "foundation/links/a3_frame.h"
 #include "foundation/serial/port_registry.h"
+#include "foundation/serial/wait.h"
 #include "foundation/text/bytes.h"
 #include "foundation/text/text.h"
 #include "stdmeter/families/a3/frames/measurement.h"
@@ -48,12 +49,13 @@ bool ReadStdConst_QK8672(std::string_view model) {
     if (!Contains(model, "QK8672") || !Meter().HModelFlag) return true;
 
     const PortHandle port = MainMeterHandle();
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::string report = GetCommaField(a3::Exchange(port, A301Frame("E401"), 1), 1);
-        if (report.size() == kRangeReportDigits) return TakeConstantOfRanges(report);
-        DebugLog("readconst_comm_Err", report);
-    }
-    return false;
+    std::string report;
+    const bool reported = Retry({3}, [&] {
+        report = GetCommaField(a3::Exchange(port, A301Frame("E401"), 1), 1);
+        if (report.size() != kRangeReportDigits) DebugLog("readconst_comm_Err", report);
+        return report.size() == kRangeReportDigits;
+    });
+    return reported && TakeConstantOfRanges(report);
 }
 
 bool ReadStdConst_QK8622B(int port_no) {

@@ -6,11 +6,10 @@
 #include "foundation/text/text.h"
 #include "stdmeter/families/a3/text_channel.h"
 #include "stdmeter/ranges/range_search.h"
+#include "stdmeter/ranges/range_tables.h"
 
 namespace qkcom {
 namespace {
-
-constexpr double kVoltRanges[] = {1, 2, 4, 10, 20, 40, 100, 200, 400};
 
 // By tenths of a milliampere.
 constexpr RangeCode kCurrentRanges[] = {{2500, "0.25"}, {5000, "0.5"},  {10000, "1"},
@@ -57,7 +56,7 @@ std::string DecodeStdMeter_QK8244(const std::string& reply) {
 
 bool SetStdMeterRange_QK8244(const PortHandle& port, int /*wiring*/, double volts, double amperes) {
     if (!port) return false;
-    const double u = RangeFor(kVoltRanges, volts);
+    const double u = RangeFor(kCoilVolts, volts);
     const std::string i = CodeFor(kCurrentRanges, RoundEven(amperes * 10000));
     return Set(Cat("SET:STALL=1,", u, ',', u, ',', u, ",1,", i, ',', i, ',', i, ';')) &&
            Set(Cat("SET:MACHINE=", FormatFloat("0", Options().RCoilParaB), ',',

@@ -9,6 +9,7 @@
 #include "foundation/text/angles.h"
 #include "foundation/text/text.h"
 #include "foundation/text/value_list.h"
+#include "stdmeter/constants.h"
 #include "stdmeter/families/a3/frames/measurement.h"
 #include "stdmeter/families/a3/frames/settings.h"
 #include "stdmeter/families/a3/text_channel.h"
@@ -64,7 +65,7 @@ Wiring WiringOf(int mode) { return CommonWiring(IsOneOf(mode, 7, 100) ? 5 : mode
 std::string CurrentCode(double amperes) {
     const double bench = SourceLink().SourceIMax;
     if (bench > 120 && bench < kHighCurrentBench) return {};
-    const double milliamperes = RoundEven(CurrentBehindTransformer(amperes) * 1000);
+    const double milliamperes = RoundEven(AmperesAtMeter(amperes) * 1000);
     return FormatFloat("000000", RangeFor(bench <= 120 ? kRangesOf100A : kRangesOf200A, milliamperes));
 }
 

@@ -4,12 +4,12 @@
 #include "foundation/links/a3_frame.h"
 #include "foundation/serial/port_registry.h"
 #include "foundation/serial/receive.h"
+#include "foundation/serial/wait.h"
 #include "foundation/text/text.h"
 
 namespace qkcom {
 namespace {
 
-constexpr int kTries = 3;
 constexpr double kIdleSeconds = 1.5;
 constexpr std::size_t kLongestCommand = 254;  // the length byte counts the sum too
 
@@ -30,18 +30,20 @@ TextAnswer Ask(const Channel& channel, std::string_view tag, std::string_view co
     if (command.size() > kLongestCommand) return {};
 
     const std::string frame = channel.frame(AsciiToHex(command));
-    for (int attempt = 0; attempt < kTries; ++attempt) {
+    std::string segment;
+    // A damaged answer still shows that the meter heard the command, so it is not sent again.
+    const bool heard = Retry({3}, [&] {
         HexSend(port.Handle, frame);
-        const std::string segment = HexStrRecvQZ(port.Handle, kIdleSeconds, channel.rule);
-        if (segment == kRecvBad) continue;
-
-        // A damaged answer still shows that the meter heard the command, so it is not sent again.
-        const std::string reply = IsRecvBad(segment) ? "" : HexToAscii(A3Payload(segment));
-        DebugLog(channel.answer_tag, reply);
-        return {reply, ""};
+        segment = HexStrRecvQZ(port.Handle, kIdleSeconds, channel.rule);
+        return segment != kRecvBad;
+    });
+    if (!heard) {
+        DebugLog(channel.silence_tag, "Recv_Bad");
+        return {"", "Recv_Bad"};
     }
-    DebugLog(channel.silence_tag, "Recv_Bad");
-    return {"", "Recv_Bad"};
+    const std::string reply = IsRecvBad(segment) ? "" : HexToAscii(A3Payload(segment));
+    DebugLog(channel.answer_tag, reply);
+    return {reply, ""};
 }
 
 TextAnswer AskMainMeter(const Channel& channel, std::string_view tag, std::string_view command) {

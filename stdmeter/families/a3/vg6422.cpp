@@ -8,8 +8,10 @@
 #include "foundation/state/wave_types.h"
 #include "foundation/text/text.h"
 #include "foundation/text/value_list.h"
+#include "stdmeter/constants.h"
 #include "stdmeter/families/a3/frames/measurement.h"
 #include "stdmeter/families/a3/frames/settings.h"
+#include "stdmeter/families/record_fields.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/ranges/range_search.h"
 
@@ -72,7 +74,7 @@ Wiring WiringOf(int mode) {
 
 // For a sine the meter is told the current itself and picks its range; nothing when six digits cannot say it.
 std::optional<std::string> CurrentCode(double amperes) {
-    amperes = CurrentBehindTransformer(amperes);
+    amperes = AmperesAtMeter(amperes);
     if (Meter().HModelFlag)
         return FormatFloat("0000000000", RangeFor(kHModelRanges, RoundEven(amperes * 1e6)));
 
@@ -116,8 +118,7 @@ std::string ReadStdMeter_QK8672(const ReadRequest& request) {
     StoreAngles(record, Segment::At(reply, 2), source);
     if (source == VoltageAngles::OfSetPoint && !request.ForLibrary()) {
         // A caller's record gets them as the set-point has them, in whatever turn.
-        record.AngUb = Output().OutputParams.AngUb;
-        record.AngUc = Output().OutputParams.AngUc;
+        CopySetVoltageAngles(record);
     }
     return reply;
 }

@@ -13,11 +13,8 @@ struct Groups {
 Groups MainGroups(const TGearInfo& gear) { return {gear.Dest, gear.Before, gear.After, gear.Last}; }
 
 Groups CoilGroups(const TGearInfo& gear) {
-    const auto mixed = [](const Gears& volts, const Gears& amperes) {
-        return Gears{volts.Ua, volts.Ub, volts.Uc, amperes.Ia, amperes.Ib, amperes.Ic, volts.U, amperes.I};
-    };
-    return {mixed(gear.RcDest, gear.Dest), mixed(gear.RcBefore, gear.Before), mixed(gear.RcAfter, gear.After),
-            mixed(gear.RcLast, gear.Last)};
+    return {Combined(gear.RcDest, gear.Dest), Combined(gear.RcBefore, gear.Before),
+            Combined(gear.RcAfter, gear.After), Combined(gear.RcLast, gear.Last)};
 }
 
 std::string GroupsText(const Groups& groups, bool per_phase) {
@@ -47,10 +44,6 @@ std::string TerminalText(const TGearInfo& gear) {
 }
 
 }  // namespace
-
-std::string PhaseGearsText(const Gears& gears) {
-    return Cat(gears.Ua, ",", gears.Ub, ",", gears.Uc, ",", gears.Ia, ",", gears.Ib, ",", gears.Ic);
-}
 
 std::string GearTextBeforeUpdate(const TGearInfo& gear, bool per_phase) {
     return Cat("sameRange:", MainText(gear, per_phase), PhaseTypesText(gear), TerminalText(gear));

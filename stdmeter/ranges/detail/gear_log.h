@@ -14,7 +14,4 @@ std::string GearTextAfterUpdate(const TGearInfo& gear, bool per_phase);
 std::string CoilGearTextBeforeUpdate(const TGearInfo& gear, bool per_phase);
 std::string CoilGearTextAfterUpdate(const TGearInfo& gear, bool per_phase);
 
-// Ua, Ub, Uc, Ia, Ib and Ic, joined by ",".
-std::string PhaseGearsText(const Gears& gears);
-
 }  // namespace qkcom

@@ -11,6 +11,7 @@
 #include "foundation/serial/wait.h"
 #include "foundation/state/config.h"
 #include "foundation/text/text.h"
+#include "stdmeter/families/a3/frames/measurement.h"
 #include "stdmeter/families/a3/qk8622b.h"
 #include "stdmeter/families/a3/text_channel.h"
 #include "stdmeter/families/qn.h"
@@ -93,8 +94,7 @@ double DigitsOver(std::string_view digits, double per_unit) {
 
 void AskByFrame(TSerialPort& meter, const FrameReport& report) {
     const PortHandle port = meter.Handle;
-    HexSendLogged(port, A301Frame("E401"));
-    const std::string reply = RecvVg6422Segments(port, 1);
+    const std::string reply = a3::Exchange(port, A301Frame("E401"), 1);
     if (IsRecvBad(reply)) return;
 
     const std::string voltage = MidText(reply, 11, 6);
@@ -202,12 +202,8 @@ double QnCurrentRange(char code) {
 void AskQnRanges(TSerialPort& meter) {
     const PortHandle port = meter.Handle;
     const QnReport& report = QnReportInUse();
-    std::string reply;
-    const bool answered = Retry({3, 0.2}, [&] {
-        reply = AskQn(port, "DT0", report.Length);
-        return !IsRecvBad(reply);
-    });
-    if (!answered) return;
+    const std::string reply = AskQnUntilAnswered(port, "DT0", report.Length, {3, 0.2});
+    if (IsRecvBad(reply)) return;
 
     // Where the reply ends before a code, its text is empty and its character NUL.
     const std::string voltage = MidText(reply, report.Length - 5, 1);

@@ -11,6 +11,7 @@
 #include "foundation/text/bytes.h"
 #include "foundation/text/device_numbers.h"
 #include "foundation/text/text.h"
+#include "stdmeter/constants.h"
 #include "stdmeter/ranges/range_search.h"
 
 namespace qkcom::a3 {
@@ -51,13 +52,7 @@ std::string ChannelFrame(const Wiring& wiring) {
     return ChannelFrame({kind, kind, kind}, {});
 }
 
-std::string VoltageCode(double volts) {
-    return CodeFor(kVoltageCodes, Options().HmcFlag ? std::min(volts, Options().MaxU2 * 1.2) : volts);
-}
-
-double CurrentBehindTransformer(double amperes) {
-    return Options().HmcFlag ? std::min(amperes, Options().MaxI2) : amperes;
-}
+std::string VoltageCode(double volts) { return CodeFor(kVoltageCodes, VoltsAtMeter(volts)); }
 
 double CurrentForWave(double amperes) { return WaveType() == kSynthesisedWave ? amperes * 1.5 : amperes; }
 

@@ -39,9 +39,6 @@ std::string ChannelFrame(const Wiring& wiring);
 // Six digits: the range in hundredths of a volt.
 std::string VoltageCode(double volts);
 
-// Behind a current transformer the meter never sees more than MaxI2.
-double CurrentBehindTransformer(double amperes);
-
 // The current with the room that a synthesised wave needs.
 double CurrentForWave(double amperes);
 
