@@ -68,10 +68,8 @@ void MarkZeroCurrent(Bytes& payload) {
 // With a voltage, the lamp normally waits until the output stands.
 void ShowSetPointOnLamp() {
     const Power_Data& point = Output().OutputParams;
-    if (std::ranges::all_of(kPhases, [&](int phase) { return RoundsToZero(point.U(phase), 100); })) {
-        const bool off =
-            std::ranges::all_of(kPhases, [&](int phase) { return RoundsToZero(point.I(phase), 10000); });
-        SetRunState(off ? Lamp::OutputOff : Lamp::OutputOn);
+    if (HasNoVoltage(point)) {
+        SetRunState(HasNoCurrent(point) ? Lamp::OutputOff : Lamp::OutputOn);
     } else if (Options().HmcFlag) {
         SetRunState(Lamp::OutputOn);
     }

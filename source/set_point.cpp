@@ -136,6 +136,19 @@ void MaskElement(Power_Data& point, char element, int wiring) {
 
 }  // namespace
 
+bool SetsNothing(const Power_Data& set_point) {
+    return HasNoCurrent(set_point) &&
+           std::ranges::all_of(kPhases, [&](int phase) { return IsZero(set_point.U(phase)); });
+}
+
+bool HasNoVoltage(const Power_Data& data) {
+    return std::ranges::all_of(kPhases, [&](int phase) { return RoundsToZero(data.U(phase), 100); });
+}
+
+bool HasNoCurrent(const Power_Data& data) {
+    return std::ranges::all_of(kPhases, [&](int phase) { return IsZero(data.I(phase)); });
+}
+
 bool IsValidPF(std::string_view pf) { return IsAngleList(pf) || FactorOf(pf).has_value(); }
 
 void Target_SetVoltages(int wiring, const TdbArray& percents) {

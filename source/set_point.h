@@ -8,6 +8,7 @@
 
 #include "foundation/state/gear_info.h"
 #include "foundation/state/power_data.h"
+#include "foundation/text/numbers.h"
 
 namespace qkcom {
 
@@ -35,6 +36,16 @@ struct OutputRequest {
 // The value of a phase in a list of one or three.
 inline double OfPhase(int phase, const TdbArray& values) { return values.at(values.size() == 3 ? phase : 0); }
 
+// Which voltages and currents of a set-point count.
+inline bool IsZero(double set_value) { return RoundsToZero(set_value, 10000); }
+inline bool IsSet(double set_value) { return RoundEven(set_value * 10000) > 0; }
+bool SetsNothing(const Power_Data& set_point);
+
+// Of a set-point or a reading: on all phases, the voltage to two decimals and the current to four.
+bool HasNoVoltage(const Power_Data& data);
+bool HasNoCurrent(const Power_Data& data);
+
+// Exactly none, not even one too small for its register.
 inline bool CarriesNoCurrent(const Power_Data& point) {
     return point.Ia == 0 && point.Ib == 0 && point.Ic == 0;
 }

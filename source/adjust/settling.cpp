@@ -12,6 +12,7 @@
 #include "source/correction/reading_text.h"
 #include "source/registers.h"
 #include "source/sequence/sequence_steps.h"
+#include "source/set_point.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/model_names.h"
 #include "stdmeter/reading.h"
@@ -23,14 +24,7 @@ constexpr int kReadTries = 5;
 constexpr int kMaxUnchangedReplies = 20;
 constexpr double kPatience = 10;  // seconds, with an output that is off target or only settled
 
-bool HasNoCurrent(const Power_Data& data) {
-    return std::ranges::all_of(kPhases, [&](int phase) { return RoundsToZero(data.I(phase), 10000); });
-}
-
-bool IsAllZero(const Power_Data& data) {
-    return HasNoCurrent(data) &&
-           std::ranges::all_of(kPhases, [&](int phase) { return RoundsToZero(data.U(phase), 100); });
-}
+bool IsAllZero(const Power_Data& data) { return HasNoCurrent(data) && HasNoVoltage(data); }
 
 double RefreshInterval(std::string_view model) {
     if (NamesQnMeter(model)) return 0.35;

@@ -9,7 +9,7 @@
 #include "foundation/state/options.h"
 #include "foundation/state/output_state.h"
 #include "foundation/text/angles.h"
-#include "source/correction/channels.h"
+#include "source/set_point.h"
 #include "stdmeter/constants.h"
 #include "stdmeter/meter_state.h"
 
@@ -146,7 +146,7 @@ double GetMeasureDiff(const Power_Data& set_point, const Power_Data& reading) {
 }
 
 double GetMeasureDiff_RC(const Power_Data& set_point, const Power_Data& reading) {
-    const bool nothing_set = IsZero(set_point.Ia) && IsZero(set_point.Ib) && IsZero(set_point.Ic);
+    const bool nothing_set = HasNoCurrent(set_point);
     const Figures voltages = OfEachPhase([&](int phase) {
         const double expected = set_point.I(phase) * Options().RCoilParaC / Options().RCoilParaB;
         return (nothing_set ? StrayFigure : VoltageFigure)(expected, reading.U2(phase));

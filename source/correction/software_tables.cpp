@@ -11,7 +11,7 @@
 #include "foundation/links/modbus/source_link.h"
 #include "foundation/state/output_state.h"
 #include "foundation/text/angles.h"
-#include "source/correction/channels.h"
+#include "source/set_point.h"
 #include "stdmeter/meter_state.h"
 
 namespace qkcom {

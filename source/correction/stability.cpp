@@ -10,7 +10,7 @@
 #include "foundation/state/wave_types.h"
 #include "foundation/text/angles.h"
 #include "foundation/text/value_list.h"
-#include "source/correction/channels.h"
+#include "source/set_point.h"
 
 namespace qkcom {
 namespace {
