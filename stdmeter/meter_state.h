@@ -25,7 +25,6 @@ struct MeterState {
     int Vd6222Variant = 0;
     int OneRangeVolt = 480;
     bool StdMeterPerPhaseRange = false;
-    int DMAddr = 55;
 
     // Tight and loose stability grades: after an output (1, 2) and after a correction step (3, 4).
     double StableGrade1 = 0.05, StableGrade2 = 0.2;

@@ -72,7 +72,6 @@ void CopyStableGrades(TSerialPort& entry, const MeterState& meter) {
 
 void DescribeMeter(TSerialPort& entry, const ModelSpelling& model, const Presets& presets, int elements) {
     entry.Model = model.name;
-    entry.HModel = model.h_model;
     entry.ThreePhaseIndependent = HasPerPhaseRanges(model);
     entry.PollDelay = PollDelayOf(model.name);
     entry.BpGrade1 = presets.bp_grade1;
@@ -83,11 +82,8 @@ void DescribeMeter(TSerialPort& entry, const ModelSpelling& model, const Presets
     entry.GearInfo.CurrentPort = CurrentTerminalsOf(model.name);
 }
 
-void AdoptOneRange(const ModelSpelling& model, bool& has_one_range, int& volts) {
-    if (!model.one_range_volt) return;
-    has_one_range = true;
-    volts = *model.one_range_volt;
-    DebugLog("OneRangeVolt", Cat(volts));
+void LogOneRange(const ModelSpelling& model) {
+    if (model.one_range_volt) DebugLog("OneRangeVolt", Cat(*model.one_range_volt));
 }
 
 bool OpenLogged(std::string_view tag, TSerialPort*& slot, std::string_view settings, int port_no) {
@@ -135,7 +131,11 @@ void AdoptMainModel(const ModelSpelling& model) {
     meter.Vd6222Variant = model.vd6222_variant;
     meter.IsVd6222D9 = model.vd6222_variant == kVd6222D9;
     meter.StdMeterPerPhaseRange = HasPerPhaseRanges(model);
-    AdoptOneRange(model, Options().StdMeterOneVoltRange, meter.OneRangeVolt);
+    if (model.one_range_volt) {
+        Options().StdMeterOneVoltRange = true;
+        meter.OneRangeVolt = *model.one_range_volt;
+    }
+    LogOneRange(model);
     LoosenStableGrades(meter, model.name);
     Config().IntervalWaitTime = PollDelayOf(model.name);
 }
@@ -178,9 +178,7 @@ bool StdMeter_InitPort(TSerialPort*& slot, std::string_view model_text, int port
     const ModelSpelling model = ResolveAliases(text);
     TSerialPort& entry = *slot;
     DescribeMeter(entry, model, presets, ElementCount(model, "QK8622B"));
-    entry.Vd6222Variant = model.vd6222_variant;
-    entry.IsVd6222D9 = model.vd6222_variant == kVd6222D9;
-    AdoptOneRange(model, entry.PortOneVoltRange, entry.OneRangeVolt);
+    LogOneRange(model);
     CopyStableGrades(entry, MeterState{});
     LoosenStableGrades(entry, model.name);
     Meter().IsVG6422N = model.name == "VG6422-N";

@@ -22,11 +22,6 @@ struct TSerialPort {
     std::string Model;
     TGearInfo GearInfo;
     bool ThreePhaseIndependent = false;
-    bool PortOneVoltRange = false;
-    int OneRangeVolt = 480;
-    bool HModel = false;
-    bool IsVd6222D9 = false;
-    int Vd6222Variant = 0;
     int SampleTime = 0;
     double PollDelay = 0;
     double BpGrade1 = 0, BpGrade2 = 0;

@@ -71,7 +71,7 @@ struct TGearInfo {
     bool MModel = false;
 
     // The targets of the coming output.
-    TdbArray DestIList, DestUList, RcDestUList;
+    TdbArray DestIList, DestUList;
 
     // The coil channel of the QK8244, which has voltage ranges only.
     Gears RcDest{}, RcLast{}, RcBefore{}, RcAfter{};

@@ -47,8 +47,7 @@ struct SourceOutput {
     std::atomic<RunFlag> OutputState = RunFlag::Idle;
     std::string LastError;
 
-    int OutputPhase = 0;  // the wiring mode of the last output
-    bool AllElements = false;
+    int OutputPhase = 0;   // the wiring mode of the last output
     bool VOutMode = true;  // three-wire voltages go out as two line voltages
     double RatedVoltage = kNothingOutputYet;
     double RatedCurrent = 0;

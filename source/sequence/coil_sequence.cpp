@@ -30,7 +30,6 @@ void DecideCoilRanges(TGearInfo& gear, const OutputRequest& request) {
 
     gear.PhaseType = request.Wiring;
     ReadStdMeterGearRC();
-    gear.RcDestUList = coil_volts;
     gear.DestIList = currents;
     Gear_GetInfoRC(currents, coil_volts);
 }
@@ -97,7 +96,6 @@ SequenceResult OutputWithOrdinaryRanges(const SourceCall& call, const OutputRequ
                                         TSerialPort& meter) {
     const Stopwatch since_start;
     if (!ArmDip(call)) return Failed;
-    Output().AllElements = request.Iabc == "H";
     const Targets targets = TargetsFor(meter, request, request.Iabc);
     Output().RcOutputCurrentRange = meter.GearInfo.Dest.I = std::ranges::max(targets.currents);
     meter.GearInfo.Dest.U = std::ranges::max(targets.volts);

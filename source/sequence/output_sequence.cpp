@@ -88,7 +88,6 @@ double AngleAt(std::string_view list, int number) {
 SequenceResult Source_Output(const SourceCall& call, const OutputRequest& request) {
     if (!IsValidPF(request.PF)) return EndWith(Failed, error_text::kBadPowerFactor);
     if (!ArmDip(call)) return WriteFailed(call);
-    Output().AllElements = request.Iabc == "H";
     if (!Prepare(call, request, request.Iabc)) return Stopped;
     {
         const Timed timed{Timings().SourceOutPutTime};
@@ -110,7 +109,6 @@ SequenceResult Source_OutputEnhance(const SourceCall& call, OutputRequest reques
     request.Iabc.clear();
     request.PhaseSeq = 0;
     request.Revers = kPhasesAsGiven;
-    Output().AllElements = request.CurrPer.size() != 3 || std::ranges::count(request.CurrPer, 0) == 0;
     if (!Prepare(call, request, "H")) return Stopped;
 
     SourceControl().ZeroCurrentPending = SourceControl().ZeroCurrentFlag;

@@ -37,6 +37,4 @@ double GetStdConstByModel(double volts, double amperes, const char* model) {
     });
 }
 
-void SetDMAddr(int32_t address) {
-    Guarded([&] { Meter().DMAddr = address; });
-}
+void SetDMAddr(int32_t /*address*/) {}

@@ -23,7 +23,7 @@ protected:
     // What the set-up left in an entry, on one line.
     static std::string Described(const TSerialPort& entry) {
         return Cat(entry.Model, " elements=", entry.GearInfo.PhaseNum, " poll=", entry.PollDelay,
-                   entry.HModel ? " H" : "", entry.GearInfo.MModel ? " M" : "",
+                   Meter().HModelFlag ? " H" : "", entry.GearInfo.MModel ? " M" : "",
                    entry.ThreePhaseIndependent ? " per-phase" : "");
     }
     static std::string Grades(const TSerialPort& entry) {
@@ -143,7 +143,7 @@ TEST_F(ModelSetup, AFurtherMeterKeepsItsValuesToItself) {
     EXPECT_EQ(line.settings.baud, 57600);
     EXPECT_EQ(Grades(Slot(10)), "0.02 0.1 5 stable 0.05 0.2 0.05 0.2");
     EXPECT_TRUE(InitMultiStdMeter("QK8622A_120", 10, kMeterCom));
-    EXPECT_TRUE(Slot(10).PortOneVoltRange && Slot(10).OneRangeVolt == 120);
+    EXPECT_EQ(Meter().OneRangeVolt, 480);
 
     EXPECT_EQ(Ports().StdMeterPortSetting, "9600,N,8,1");
     EXPECT_EQ(Config().SampleTIME, 3);
