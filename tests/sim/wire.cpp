@@ -1,6 +1,8 @@
 #include "tests/sim/wire.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <numeric>
 #include <stdexcept>
 
@@ -36,6 +38,21 @@ Bytes Field(std::uint64_t value, std::size_t size) {
     Bytes bytes(size, '\0');
     for (; size > 0; value /= 256) bytes[--size] = static_cast<char>(value % 256);
     return bytes;
+}
+
+Bytes Single(double value) {
+    const Bytes field = Field(std::bit_cast<std::uint32_t>(static_cast<float>(value)), 4);
+    return {field.rbegin(), field.rend()};
+}
+
+Bytes Long(std::int64_t value) {
+    const Bytes field = Field(value, 4);
+    return field.substr(2) + field.substr(0, 2);
+}
+
+std::string Digits(double value, std::size_t count) {
+    const std::string digits = std::string(count, '0') + std::to_string(std::llround(std::abs(value)));
+    return digits.substr(digits.size() - count);
 }
 
 Bytes Sum(std::string_view bytes) { return Field(std::accumulate(bytes.begin(), bytes.end(), 0U)); }

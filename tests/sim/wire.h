@@ -18,6 +18,15 @@ std::string Spell(std::string_view bytes);
 std::uint32_t Number(std::string_view bytes, std::size_t offset, std::size_t size = 1);
 Bytes Field(std::uint64_t value, std::size_t size = 1);
 
+// An IEEE single, the low byte first.
+Bytes Single(double value);
+
+// The low word first.
+Bytes Long(std::int64_t value);
+
+// The last `count` decimal digits of a magnitude, rounded to a whole number.
+std::string Digits(double value, std::size_t count);
+
 // The byte sum modulo 256, as one byte.
 Bytes Sum(std::string_view bytes);
 

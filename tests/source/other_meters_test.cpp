@@ -1,5 +1,4 @@
 // Outputs against the standard meters that the correction treats in a way of their own.
-#include <bit>
 #include <cmath>
 
 #include "tests/sim/instruments/a3_wire.h"
@@ -47,14 +46,9 @@ public:
 
 private:
     void Measure(const Quantities& output, int phase) override {
-        SetLong(2 * phase, output.u[phase] * 1e4);
-        SetLong(6 + 2 * phase, output.i[phase] / current_range * 1e7);
-        SetLong(50 + 2 * phase, output.phi[phase] * 1e4);
-    }
-
-    void SetLong(int first, double value) {
-        const Bytes field = sim::Field(std::lround(value), 4);
-        Set(first, field.substr(2) + field.substr(0, 2));
+        Set(2 * phase, sim::Long(std::lround(output.u[phase] * 1e4)));
+        Set(6 + 2 * phase, sim::Long(std::lround(output.i[phase] / current_range * 1e7)));
+        Set(50 + 2 * phase, sim::Long(std::lround(output.phi[phase] * 1e4)));
     }
 };
 
@@ -64,13 +58,8 @@ public:
 
 private:
     void Measure(const Quantities& output, int phase) override {
-        SetFloat(0x2200 + 2 * phase, output.i[phase]);
-        SetFloat(0x2206 + 2 * phase, output.u[phase]);
-    }
-
-    void SetFloat(int first, double value) {
-        const Bytes field = sim::Field(std::bit_cast<std::uint32_t>(static_cast<float>(value)), 4);
-        Set(first, {field.rbegin(), field.rend()});
+        Set(0x2200 + 2 * phase, sim::Single(output.i[phase]));
+        Set(0x2206 + 2 * phase, sim::Single(output.u[phase]));
     }
 };
 

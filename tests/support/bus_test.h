@@ -37,10 +37,9 @@ struct BusCall {
 };
 
 // The expression may use `out`, its Outputs.
-#define CALL(...)                                                                        \
-    BusCall {                                                                            \
-#__VA_ARGS__, [&]([[maybe_unused]] Outputs & out) -> int { return __VA_ARGS__; } \
-    }
+// clang-format off
+#define CALL(...) BusCall{#__VA_ARGS__, [&]([[maybe_unused]] Outputs& out) -> int { return __VA_ARGS__; }}
+// clang-format on
 
 inline const sim::Bytes kSilence;
 inline constexpr std::nullopt_t kNoOutput = std::nullopt;

@@ -18,10 +18,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 }
 
 // `size` bytes of decimal digits.
-Bytes Bcd(double value, std::size_t size) {
-    const std::string digits = std::string(2 * size, '0') + std::to_string(std::llround(std::abs(value)));
-    return Hex(digits.substr(digits.size() - 2 * size));
-}
+Bytes Bcd(double value, std::size_t size) { return Hex(Digits(value, 2 * size)); }
 
 double FromBcd(const Bytes& bytes) {
     double value = 0;

@@ -27,11 +27,6 @@ Power PowerOf(const Quantities& load, std::size_t phase) {
     return {apparent * std::cos(phi), apparent * std::sin(phi), apparent};
 }
 
-std::string Digits(double magnitude, std::size_t count) {
-    const std::string digits = std::to_string(std::llround(magnitude) % std::llround(std::pow(10, count)));
-    return std::string(count - digits.size(), '0') + digits;
-}
-
 // After its letter: unit flag, sign, decimal places, a filler, and six digits with as many places as fit.
 std::string FloatingField(double value) {
     int places = 9;

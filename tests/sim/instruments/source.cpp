@@ -59,10 +59,7 @@ double FloatAt(const Bytes& data, std::size_t index) {
 
 Bytes Floats(const std::array<double, 3>& values) {
     Bytes data;
-    for (const double value : values) {
-        const Bytes field = Field(std::bit_cast<std::uint32_t>(static_cast<float>(value)), 4);
-        data.append(field.rbegin(), field.rend());
-    }
+    for (const double value : values) data += Single(value);
     return data;
 }
 

@@ -1,5 +1,4 @@
 // The meter built into the source, the QK6646M and the QK6436P.
-#include <bit>
 #include <limits>
 
 #include "tests/stdmeter/families/family_test.h"
@@ -7,10 +6,7 @@
 namespace qkcom {
 namespace {
 
-sim::Bytes Single(float value) {
-    const sim::Bytes bytes = sim::Field(std::bit_cast<std::uint32_t>(value), 4);
-    return {bytes.rbegin(), bytes.rend()};
-}
+using sim::Single;
 
 // 1.5, 2.5, 3.5 and so on.
 sim::Bytes Counting(int count) {

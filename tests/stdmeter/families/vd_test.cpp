@@ -8,8 +8,8 @@ class VdMeter : public FamilyTest {
 protected:
     void SetLongs(int first, const std::vector<std::int64_t>& values) {
         for (const std::int64_t value : values) {
-            meter.registers[first++] = static_cast<int>(value & 0xFFFF);
-            meter.registers[first++] = static_cast<int>(value >> 16 & 0xFFFF);
+            meter.Set(first, sim::Long(value));
+            first += 2;
         }
     }
 

@@ -8,6 +8,7 @@
 #include "stdmeter/meter_state.h"
 #include "stdmeter/model_setup.h"
 #include "stdmeter/ranges/range_setting.h"
+#include "tests/sim/instruments/a3_wire.h"
 #include "tests/sim/instruments/qk8622b.h"
 #include "tests/support/bench_test.h"
 
@@ -17,9 +18,7 @@ namespace {
 constexpr double kUnknown = kUnknownGear;
 constexpr char kAskByFrame[] = "A3 01 03 E4 01 E5";
 
-sim::Bytes Frame(const sim::Bytes& body, const char* head = "A301") {
-    return Hex(head) + sim::Field(body.size() + 1) + body + sim::Sum(body);
-}
+using sim::A3Frame;
 
 // A QN reading that has nothing but its codes of voltage, current and wiring.
 std::string QnReading(bool three_phase, const std::string& codes) {
@@ -100,9 +99,9 @@ TEST_F(ReadBack, AMeterIsAskedUntilItsRangesAreKnown) {
 
 TEST_F(ReadBack, AQk8622bTellsEachPhaseAsText) {
     Use("QK8622B");
-    Line().Script({Frame("READ:STALL=1,60,240,120,1,5,2.5,10;PHASEMODE=1;")});
+    Line().Script({A3Frame("READ:STALL=1,60,240,120,1,5,2.5,10;PHASEMODE=1;")});
     ReadStdMeterGear(0);
-    EXPECT_THAT(Line().TakeSentText(), ElementsAre(Frame("READ:STALL=?;PHASEMODE=?;")));
+    EXPECT_THAT(Line().TakeSentText(), ElementsAre(A3Frame("READ:STALL=?;PHASEMODE=?;")));
     EXPECT_THAT(Listed(Gear().Last), ElementsAre(60, 240, 120, 5, 2.5, 10, 240, 10));
     EXPECT_EQ(Gear().LastPhaseType, 5);
 }
@@ -111,7 +110,7 @@ TEST_F(ReadBack, AQk8622bWhoseTextIsOfNoUseIsAskedByFrameFromThenOn) {
     for (const char* answer : {"OK;", "READ:STALL=1,60,x;PHASEMODE=0;"}) {
         Reload();
         Use("QK8622B");
-        Line().Script({Frame(answer), Frame(Hex("E4 03 024000 002500"))});
+        Line().Script({A3Frame(answer), A3Frame(Hex("E4 03 024000 002500"))});
         ReadStdMeterGear(0);
         EXPECT_THAT(Line().TakeSent(), ElementsAre(testing::_, kAskByFrame));
         EXPECT_EQ(Listed(Gear().Last), Alike(240, 2.5));
@@ -137,7 +136,7 @@ TEST_F(ReadBack, BinaryReports) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.report);
         Use(c.model);
-        Line().Script({Frame(Hex(Cat("E4", c.report)))});
+        Line().Script({A3Frame(Hex(Cat("E4", c.report)))});
         ReadStdMeterGear(0);
         EXPECT_THAT(Line().TakeSent(), ElementsAre(kAskByFrame));
         EXPECT_EQ(Listed(Gear().Last), Alike(c.volts, c.amperes));
@@ -156,9 +155,9 @@ TEST_F(ReadBack, AK2008MustAnswerWithTwoLines) {
 TEST_F(ReadBack, TheCoilMeterIsAskedEveryTime) {
     Use("QK8244");
     Gear().Last = Gears::All(60);
-    Line().Script({Frame("READ:STALL=1,4,100,20,1,2.5,10,5;", "A401")});
+    Line().Script({A3Frame("READ:STALL=1,4,100,20,1,2.5,10,5;", sim::kA4Head)});
     ReadStdMeterGearRC();
-    EXPECT_THAT(Line().TakeSentText(), ElementsAre(Frame("READ:STALL=?;", "A401")));
+    EXPECT_THAT(Line().TakeSentText(), ElementsAre(A3Frame("READ:STALL=?;", sim::kA4Head)));
     EXPECT_THAT(Listed(Gear().RcLast), ElementsAre(4, 100, 20, 0, 0, 0, 100, 0));
     EXPECT_THAT(Listed(Gear().Last), ElementsAre(60, 60, 60, 2.5, 10, 5, 60, 10));
 }
