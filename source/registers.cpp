@@ -1,7 +1,5 @@
 #include "source/registers.h"
 
-#include <algorithm>
-
 #include "foundation/files/debug_log.h"
 #include "foundation/links/bus/run_state.h"
 #include "foundation/state/options.h"

@@ -230,6 +230,8 @@ int LowCurrentScale(double amperes) {
     return MilliAmps(amperes) <= 12 ? 10 : 1;
 }
 
+double ApplyReviseScale(double value) { return InLowCurrentMode() ? value / Meter().ReviseScale : value; }
+
 double VoltsAtMeter(double volts) {
     return Options().HmcFlag ? std::min(volts, 1.2 * Options().MaxU2) : volts;
 }

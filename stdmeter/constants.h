@@ -13,6 +13,9 @@ inline bool InLowCurrentMode() { return Options().ReviseMode == 2; }
 // By how much: 100 up to 1.2 mA, 10 up to 12 mA; 1 above that and in any other mode.
 int LowCurrentScale(double amperes);
 
+// A measured current or power without that enlargement.
+double ApplyReviseScale(double value);
+
 // Behind instrument transformers (HmcFlag) the meter sees no more than their secondary sides give.
 double VoltsAtMeter(double volts);
 double AmperesAtMeter(double amperes);

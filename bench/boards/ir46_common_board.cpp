@@ -1,5 +1,7 @@
 // The bench-wide commands of the IR46 edition, which go to the common board.
-#include "bench/boards/commands.h"
+#include "bench/bus/board.h"
+#include "bench/bus/fields.h"
+#include "foundation/exports/boundary.h"
 #include "foundation/serial/wait.h"
 #include "qkcom/ir46_boards.h"
 

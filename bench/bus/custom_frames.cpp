@@ -6,10 +6,11 @@
 
 #include <algorithm>
 
-#include "bench/bus/board.h"
 #include "bench/bus/unit_bus.h"
 #include "foundation/exports/boundary.h"
+#include "foundation/links/bus/board_link.h"
 #include "foundation/serial/checksums.h"
+#include "foundation/serial/port_registry.h"
 #include "foundation/serial/receive.h"
 #include "foundation/serial/wait.h"
 #include "foundation/state/config.h"

@@ -1,6 +1,5 @@
 #include "foundation/text/device_numbers.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>

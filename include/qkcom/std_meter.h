@@ -90,7 +90,7 @@ QKCOM_API double GetStdHarmConst(void);
  * for an unknown model. The constant in use does not change. */
 QKCOM_API double GetStdConstByModel(double volts, double amperes, const char* model);
 
-/* Stores a Modbus address that nothing uses. */
+/* Does nothing: the VD meters are always Modbus slave 55. */
 QKCOM_API void SetDMAddr(int32_t address);
 
 #endif

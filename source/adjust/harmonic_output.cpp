@@ -2,7 +2,6 @@
 
 #include "foundation/files/debug_log.h"
 #include "foundation/links/bus/run_state.h"
-#include "foundation/state/output_state.h"
 #include "foundation/state/wave_types.h"
 #include "source/adjust/output_routine.h"
 #include "source/adjust/revise_steps.h"

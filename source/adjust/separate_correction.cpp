@@ -5,7 +5,6 @@
 #include "foundation/files/debug_log.h"
 #include "foundation/state/output_state.h"
 #include "foundation/state/wave_types.h"
-#include "source/adjust/output_routine.h"
 #include "source/adjust/revise_steps.h"
 #include "source/adjust/settling.h"
 #include "source/correction/deviation.h"

@@ -1,6 +1,5 @@
 #include "source/adjust/settling.h"
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -10,8 +9,8 @@
 #include "foundation/state/wave_types.h"
 #include "source/correction/deviation.h"
 #include "source/correction/reading_text.h"
+#include "source/correction/stability.h"
 #include "source/registers.h"
-#include "source/sequence/sequence_steps.h"
 #include "source/set_point.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/model_names.h"

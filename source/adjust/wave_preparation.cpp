@@ -1,7 +1,6 @@
 #include "source/adjust/wave_preparation.h"
 
 #include "foundation/files/debug_log.h"
-#include "foundation/links/a3_frame.h"
 #include "foundation/state/output_state.h"
 #include "foundation/state/wave_types.h"
 #include "source/adjust/revise_steps.h"

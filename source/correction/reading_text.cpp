@@ -1,7 +1,6 @@
 #include "source/correction/reading_text.h"
 
 #include <initializer_list>
-#include <vector>
 
 #include "foundation/text/text.h"
 #include "foundation/text/value_list.h"

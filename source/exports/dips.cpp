@@ -5,7 +5,6 @@
 #include "foundation/state/output_state.h"
 #include "foundation/state/wave_types.h"
 #include "source/registers.h"
-#include "source/set_point.h"
 #include "source/waves/dips.h"
 
 using namespace qkcom;

@@ -7,7 +7,6 @@
 #include "foundation/exports/port_name.h"
 #include "foundation/state/output_state.h"
 #include "foundation/state/wave_types.h"
-#include "source/adjust/output_routine.h"
 #include "source/registers.h"
 #include "source/sequence/output_sequence.h"
 #include "source/write_back.h"

@@ -1,7 +1,5 @@
 #include "source/sequence/output_sequence.h"
 
-#include <algorithm>
-
 #include "foundation/files/debug_log.h"
 #include "foundation/state/output_state.h"
 #include "foundation/text/angles.h"

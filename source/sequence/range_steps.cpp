@@ -3,7 +3,6 @@
 #include "foundation/files/debug_log.h"
 #include "foundation/state/config.h"
 #include "foundation/text/text.h"
-#include "source/set_point.h"
 #include "stdmeter/constants.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/ranges/range_setting.h"

@@ -1,6 +1,5 @@
 #include "source/waves/dynamic_load.h"
 
-#include "foundation/links/a3_frame.h"
 #include "foundation/state/output_state.h"
 #include "foundation/state/wave_types.h"
 #include "source/registers.h"

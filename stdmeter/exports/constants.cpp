@@ -2,7 +2,6 @@
 #include "stdmeter/constants.h"
 
 #include "foundation/exports/boundary.h"
-#include "foundation/text/text.h"
 #include "qkcom/std_meter.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/model_setup.h"

@@ -10,7 +10,6 @@
 #include "foundation/text/text.h"
 #include "foundation/text/value_list.h"
 #include "stdmeter/families/a3/harmonics.h"
-#include "stdmeter/families/driver.h"
 #include "stdmeter/model_names.h"
 
 using namespace qkcom;

@@ -1,4 +1,4 @@
-// The exports of include/qkcom/meter_ranges.h.
+// The exports by which the host sets the standard meter's ranges itself.
 #include "foundation/exports/boundary.h"
 #include "foundation/serial/port_registry.h"
 #include "qkcom/meter_ranges.h"

@@ -5,7 +5,6 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "foundation/serial/port_registry.h"
 #include "foundation/state/power_data.h"
@@ -38,8 +37,5 @@ using RangeSetter = bool(const PortHandle& port, int wiring, double volts, doubl
 
 // For meters that have nothing to set.
 inline bool NoRangesToSet(const PortHandle&, int, double, double) { return true; }
-
-// A measured current or power without the enlargement of the low-current mode.
-double ApplyReviseScale(double value);
 
 }  // namespace qkcom

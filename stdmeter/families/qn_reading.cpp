@@ -9,6 +9,7 @@
 #include "foundation/state/output_state.h"
 #include "foundation/text/device_numbers.h"
 #include "foundation/text/value_list.h"
+#include "stdmeter/constants.h"
 #include "stdmeter/families/qn.h"
 #include "stdmeter/families/record_fields.h"
 #include "stdmeter/meter_state.h"

@@ -6,6 +6,7 @@
 #include "foundation/serial/wait.h"
 #include "foundation/text/text.h"
 #include "foundation/text/value_list.h"
+#include "stdmeter/constants.h"
 #include "stdmeter/families/record_fields.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/ranges/range_search.h"

@@ -2,7 +2,6 @@
 
 #include "foundation/serial/wait.h"
 #include "foundation/state/config.h"
-#include "foundation/text/numbers.h"
 #include "stdmeter/constants.h"
 #include "stdmeter/driver_table.h"
 #include "stdmeter/families/a3/qk8622b.h"

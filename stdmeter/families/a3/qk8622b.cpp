@@ -4,7 +4,6 @@
 #include "foundation/links/a3_frame.h"
 #include "foundation/links/modbus/source_link.h"
 #include "foundation/state/config.h"
-#include "foundation/state/output_state.h"
 #include "foundation/state/wave_types.h"
 #include "foundation/text/angles.h"
 #include "foundation/text/text.h"

@@ -4,7 +4,6 @@
 
 #include "foundation/links/a3_frame.h"
 #include "foundation/serial/wait.h"
-#include "foundation/state/output_state.h"
 #include "foundation/state/wave_types.h"
 #include "foundation/text/text.h"
 #include "foundation/text/value_list.h"

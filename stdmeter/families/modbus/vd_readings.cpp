@@ -1,11 +1,11 @@
 // The register blocks of the VD meters, as records and as result lists.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "foundation/links/modbus/modbus.h"
 #include "foundation/state/options.h"
 #include "foundation/text/value_list.h"
+#include "stdmeter/constants.h"
 #include "stdmeter/families/modbus/vd.h"
 #include "stdmeter/families/record_fields.h"
 

@@ -6,7 +6,6 @@
 #include "foundation/files/debug_log.h"
 #include "foundation/links/modbus/source_link.h"
 #include "foundation/state/options.h"
-#include "foundation/state/output_state.h"
 #include "foundation/state/wave_types.h"
 #include "foundation/text/intervals.h"
 #include "stdmeter/meter_state.h"

@@ -18,7 +18,6 @@
 #include "stdmeter/families/vlw_mte.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/model_names.h"
-#include "stdmeter/replies.h"
 
 namespace qkcom {
 namespace {

@@ -12,9 +12,8 @@ Bytes TenDigits(double value) {
     int exponent = -9;
     const auto mantissa = [&] { return std::round(std::abs(value) * std::pow(10, 6 - exponent)); };
     while (exponent < 9 && mantissa() > 9999999) ++exponent;
-    const std::string digits = std::to_string(10000000 + std::llround(mantissa()) % 10000000).substr(1);
     return Hex((exponent < 0 ? "1" : "0") + std::to_string(std::abs(exponent)) + (value < 0 ? "1" : "0") +
-               digits);
+               Digits(mantissa(), 7));
 }
 
 }  // namespace

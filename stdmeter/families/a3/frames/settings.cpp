@@ -1,12 +1,8 @@
 #include "stdmeter/families/a3/frames/settings.h"
 
-#include <algorithm>
-
 #include "foundation/links/a3_frame.h"
 #include "foundation/serial/serial_port.h"
 #include "foundation/serial/wait.h"
-#include "foundation/state/options.h"
-#include "foundation/state/output_state.h"
 #include "foundation/state/wave_types.h"
 #include "foundation/text/bytes.h"
 #include "foundation/text/device_numbers.h"
