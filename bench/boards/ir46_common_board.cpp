@@ -3,7 +3,7 @@
 #include "bench/bus/fields.h"
 #include "foundation/exports/boundary.h"
 #include "foundation/serial/wait.h"
-#include "qkcom/ir46_boards.h"
+#include "qkcom/boards/ir46_boards.h"
 
 using namespace qkcom;
 

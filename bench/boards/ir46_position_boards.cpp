@@ -1,7 +1,7 @@
 // The commands of the IR46 edition for a single position: its temperature controller, pulse sampling, bypass,
 // circuit and trip feedback.
 #include "bench/boards/commands.h"
-#include "qkcom/ir46_boards.h"
+#include "qkcom/boards/ir46_boards.h"
 
 using namespace qkcom;
 

@@ -1,7 +1,7 @@
 // The patrol of the CT secondaries. The positions' switch boards and the patrol boxes take the same four
 // commands, each over its own link.
 #include "bench/boards/commands.h"
-#include "qkcom/terminal_boards.h"
+#include "qkcom/boards/terminal_boards.h"
 
 using namespace qkcom;
 

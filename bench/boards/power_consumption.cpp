@@ -3,7 +3,7 @@
 //
 //     02 AA 06 05 05 17        asks element 1 for its first quantity
 //     02 AA 0A "22013" sum 17  220.13
-#include "qkcom/power_consumption.h"
+#include "qkcom/boards/power_consumption.h"
 
 #include <array>
 

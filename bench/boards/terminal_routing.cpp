@@ -1,7 +1,7 @@
 // The supply of the terminal under test, and the meter type and line that it is connected to. The common
 // board routes the whole bench; since 2022 each position's board can do so for itself.
 #include "bench/boards/commands.h"
-#include "qkcom/terminal_boards.h"
+#include "qkcom/boards/terminal_boards.h"
 
 using namespace qkcom;
 

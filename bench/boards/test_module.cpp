@@ -2,7 +2,7 @@
 // and takes the frames of kind 02h:
 //
 //     FD FD FD FD FD 02 42 07 30 32 62 17
-#include "qkcom/test_module.h"
+#include "qkcom/boards/test_module.h"
 #include "bench/boards/commands.h"
 #include "foundation/text/text.h"
 

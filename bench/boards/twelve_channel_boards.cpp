@@ -2,7 +2,7 @@
 // board and channel; the new one answers at each position's own address, to frames of kind 03h.
 #include "bench/boards/commands.h"
 #include "foundation/text/text.h"
-#include "qkcom/terminal_boards.h"
+#include "qkcom/boards/terminal_boards.h"
 
 using namespace qkcom;
 

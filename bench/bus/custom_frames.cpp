@@ -2,7 +2,7 @@
 // the frame of the bus:
 //
 //     "01", position 1, "03"    FE FE FE FE FE 01 42 06 03 03 17
-#include "qkcom/custom_frames.h"
+#include "qkcom/error_units/custom_frames.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "bench/error_units/commands.h"
 #include "foundation/exports/boundary.h"
 #include "foundation/serial/wait.h"
-#include "qkcom/error_units.h"
+#include "qkcom/error_units/error_units.h"
 
 using namespace qkcom;
 

@@ -11,8 +11,8 @@
 #include "foundation/serial/wait.h"
 #include "foundation/state/options.h"
 #include "foundation/text/text.h"
-#include "qkcom/clock_tests.h"
-#include "qkcom/error_tests.h"
+#include "qkcom/error_units/clock_tests.h"
+#include "qkcom/error_units/error_tests.h"
 
 using namespace qkcom;
 

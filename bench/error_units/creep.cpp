@@ -10,7 +10,7 @@
 #include "bench/error_units/commands.h"
 #include "foundation/exports/boundary.h"
 #include "foundation/text/text.h"
-#include "qkcom/creep_tests.h"
+#include "qkcom/error_units/creep_tests.h"
 
 using namespace qkcom;
 

@@ -7,7 +7,7 @@
 #include "foundation/exports/boundary.h"
 #include "foundation/state/options.h"
 #include "foundation/text/text.h"
-#include "qkcom/error_tests.h"
+#include "qkcom/error_units/error_tests.h"
 #include "stdmeter/meter_state.h"
 
 using namespace qkcom;

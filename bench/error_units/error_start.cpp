@@ -6,7 +6,7 @@
 #include "foundation/exports/boundary.h"
 #include "foundation/serial/wait.h"
 #include "foundation/text/text.h"
-#include "qkcom/error_tests.h"
+#include "qkcom/error_units/error_tests.h"
 #include "stdmeter/constants.h"
 
 using namespace qkcom;

@@ -4,7 +4,7 @@
 //     01 address 10 03                                         0D    enter the upgrade
 //     01 address 10 04 parameter(4)                            0D
 //     01 address 10 05 number size(2) count data ... sum       0D    one block
-#include "qkcom/firmware.h"
+#include "qkcom/error_units/firmware.h"
 
 #include <algorithm>
 #include <atomic>

@@ -13,7 +13,7 @@
 #include "foundation/serial/wait.h"
 #include "foundation/state/options.h"
 #include "foundation/text/text.h"
-#include "qkcom/error_units.h"
+#include "qkcom/error_units/error_units.h"
 
 using namespace qkcom;
 

@@ -6,7 +6,7 @@
 #include "bench/error_units/commands.h"
 #include "foundation/exports/port_name.h"
 #include "foundation/serial/port_registry.h"
-#include "qkcom/error_orders.h"
+#include "qkcom/error_units/error_orders.h"
 
 using namespace qkcom;
 

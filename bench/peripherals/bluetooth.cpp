@@ -4,7 +4,7 @@
 #include "foundation/serial/receive.h"
 #include "foundation/state/library_state.h"
 #include "foundation/text/text.h"
-#include "qkcom/bluetooth.h"
+#include "qkcom/peripherals/bluetooth.h"
 
 namespace qkcom {
 namespace {

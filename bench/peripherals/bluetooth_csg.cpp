@@ -7,7 +7,7 @@
 #include "foundation/serial/port_registry.h"
 #include "foundation/serial/wait.h"
 #include "foundation/text/text.h"
-#include "qkcom/bluetooth.h"
+#include "qkcom/peripherals/bluetooth.h"
 
 using namespace qkcom;
 

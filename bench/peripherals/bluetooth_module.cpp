@@ -6,7 +6,7 @@
 #include "foundation/serial/checksums.h"
 #include "foundation/serial/port_registry.h"
 #include "foundation/text/text.h"
-#include "qkcom/bluetooth.h"
+#include "qkcom/peripherals/bluetooth.h"
 
 using namespace qkcom;
 

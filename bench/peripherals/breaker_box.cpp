@@ -5,7 +5,7 @@
 #include "foundation/exports/boundary.h"
 #include "foundation/links/modbus/modbus.h"
 #include "foundation/serial/port_registry.h"
-#include "qkcom/modbus_peripherals.h"
+#include "qkcom/peripherals/modbus_peripherals.h"
 
 using namespace qkcom;
 

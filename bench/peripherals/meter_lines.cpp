@@ -3,7 +3,7 @@
 //
 //     -> 00 00 00 00  "/?!" CR LF
 //     <- "/" maker (3)  baud rate (1)  identification  CR LF
-#include "qkcom/meter_lines.h"
+#include "qkcom/peripherals/meter_lines.h"
 
 #include "foundation/exports/boundary.h"
 #include "foundation/serial/port_registry.h"

@@ -3,7 +3,7 @@
 #include "foundation/links/modbus/modbus.h"
 #include "foundation/text/text.h"
 #include "foundation/text/value_list.h"
-#include "qkcom/modbus_peripherals.h"
+#include "qkcom/peripherals/modbus_peripherals.h"
 
 using namespace qkcom;
 

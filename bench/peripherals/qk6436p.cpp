@@ -2,7 +2,7 @@
 // numbers are IEEE singles with the low byte first; an error test with 10 and 1.5 starts with
 //
 //     37 10 04 50 00 03 06  01 0A 00 00 C0 3F  31 07
-#include "qkcom/qk6436p.h"
+#include "qkcom/peripherals/qk6436p.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // The exports for voltage dips, the interruption board and the amplifier limits.
-#include "qkcom/dips.h"
+#include "qkcom/source/dips.h"
 
 #include "foundation/exports/boundary.h"
 #include "foundation/state/output_state.h"

@@ -1,5 +1,5 @@
 // The exports that describe the wave of an output.
-#include "qkcom/harmonics.h"
+#include "qkcom/source/harmonics.h"
 
 #include "foundation/exports/boundary.h"
 #include "foundation/state/wave_types.h"

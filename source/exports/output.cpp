@@ -1,5 +1,5 @@
 // The exports that start, correct, pause and end an output.
-#include "qkcom/output.h"
+#include "qkcom/source/output.h"
 
 #include "foundation/exports/boundary.h"
 #include "foundation/state/output_state.h"

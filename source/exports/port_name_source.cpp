@@ -1,5 +1,5 @@
 // The source exports for hosts that name their port by a text. Their benches all have a QN standard meter.
-#include "qkcom/port_name_source.h"
+#include "qkcom/source/port_name_source.h"
 
 #include <array>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The exports that set an option of the next output, or reach a single register of the source.
-#include "qkcom/source_settings.h"
+#include "qkcom/source/source_settings.h"
 
 #include "foundation/exports/boundary.h"
 #include "foundation/state/config.h"

@@ -2,7 +2,7 @@
 #include "stdmeter/constants.h"
 
 #include "foundation/exports/boundary.h"
-#include "qkcom/std_meter.h"
+#include "qkcom/stdmeter/std_meter.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/model_setup.h"
 

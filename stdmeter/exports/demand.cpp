@@ -1,6 +1,6 @@
 // The demand test: the standard meter's total active power, sampled every five seconds and averaged over a
 // window.
-#include "qkcom/demand.h"
+#include "qkcom/stdmeter/demand.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,5 +1,5 @@
 // The exports that reach the registers of a VD-6222 and the frames of an RD-31 or RX-30 directly.
-#include "qkcom/meter_access.h"
+#include "qkcom/stdmeter/meter_access.h"
 
 #include "foundation/exports/boundary.h"
 #include "foundation/links/modbus/modbus.h"

@@ -1,5 +1,5 @@
 // The exports that command a VG6422, QK8672 or QK8622B directly: raw frames, settings and the energy count.
-#include "qkcom/meter_commands.h"
+#include "qkcom/stdmeter/meter_commands.h"
 
 #include "foundation/exports/boundary.h"
 #include "foundation/links/a3_frame.h"

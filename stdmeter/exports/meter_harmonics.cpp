@@ -1,5 +1,5 @@
 // The exports that read harmonic contents and harmonic powers from a QK8622B.
-#include "qkcom/meter_harmonics.h"
+#include "qkcom/stdmeter/meter_harmonics.h"
 
 #include <algorithm>
 #include <cstdint>

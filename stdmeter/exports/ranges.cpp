@@ -1,7 +1,7 @@
 // The exports by which the host sets the standard meter's ranges itself.
 #include "foundation/exports/boundary.h"
 #include "foundation/serial/port_registry.h"
-#include "qkcom/meter_ranges.h"
+#include "qkcom/stdmeter/meter_ranges.h"
 #include "stdmeter/driver_table.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/model_setup.h"

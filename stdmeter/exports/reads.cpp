@@ -5,7 +5,7 @@
 #include "foundation/exports/boundary.h"
 #include "foundation/links/modbus/source_link.h"
 #include "foundation/text/value_list.h"
-#include "qkcom/std_meter.h"
+#include "qkcom/stdmeter/std_meter.h"
 #include "stdmeter/driver_table.h"
 #include "stdmeter/families/qn.h"
 #include "stdmeter/meter_state.h"

@@ -25,7 +25,7 @@ function(read_room comment room)
 endfunction()
 
 string(ASCII 3 comment_end)
-file(GLOB headers ${HEADERS}/*.h)
+file(GLOB_RECURSE headers ${HEADERS}/*.h)
 set(lines "")
 foreach(header IN LISTS headers)
     file(READ ${header} text)

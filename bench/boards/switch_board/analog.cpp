@@ -1,6 +1,6 @@
 // The analogue side of a position's switch board: its PWM and DC outputs, the DC level check and the PT100.
 #include "bench/boards/commands.h"
-#include "qkcom/switch_boards.h"
+#include "qkcom/boards/switch_boards.h"
 
 using namespace qkcom;
 

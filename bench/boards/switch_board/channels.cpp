@@ -7,7 +7,7 @@
 #include "foundation/state/options.h"
 #include "foundation/text/device_numbers.h"
 #include "foundation/text/text.h"
-#include "qkcom/switch_boards.h"
+#include "qkcom/boards/switch_boards.h"
 
 using namespace qkcom;
 

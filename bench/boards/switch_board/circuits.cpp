@@ -1,7 +1,7 @@
 // The current and voltage circuits and the lines that a position's switch board switches, and the display of
 // the error calculator beside it.
 #include "bench/boards/commands.h"
-#include "qkcom/switch_boards.h"
+#include "qkcom/boards/switch_boards.h"
 
 using namespace qkcom;
 

@@ -1,7 +1,7 @@
 // The programmable pulse outputs of a position's switch board, in the four editions of their commands.
 #include "bench/boards/commands.h"
 #include "foundation/state/options.h"
-#include "qkcom/switch_boards.h"
+#include "qkcom/boards/switch_boards.h"
 
 using namespace qkcom;
 

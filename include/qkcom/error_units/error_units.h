@@ -4,7 +4,7 @@
 #ifndef QKCOM_ERROR_UNITS_H
 #define QKCOM_ERROR_UNITS_H
 
-#include "types.h"
+#include "../types.h"
 
 /* --- Resets --- */
 

@@ -6,7 +6,7 @@
 #ifndef QKCOM_ERROR_ORDERS_H
 #define QKCOM_ERROR_ORDERS_H
 
-#include "types.h"
+#include "../types.h"
 
 typedef struct qk_answer {
     const char* first;

@@ -6,7 +6,7 @@
 #ifndef QKCOM_MODBUS_PERIPHERALS_H
 #define QKCOM_MODBUS_PERIPHERALS_H
 
-#include "types.h"
+#include "../types.h"
 
 /* --- The pulse board ---
  *

@@ -23,7 +23,7 @@
 #ifndef QKCOM_OUTPUT_H
 #define QKCOM_OUTPUT_H
 
-#include "types.h"
+#include "../types.h"
 
 /* --- Output and correction in one call. After false, GetDeviceLastError says why. --- */
 

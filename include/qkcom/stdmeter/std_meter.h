@@ -32,7 +32,7 @@
 #ifndef QKCOM_STD_METER_H
 #define QKCOM_STD_METER_H
 
-#include "types.h"
+#include "../types.h"
 
 /* Opens `port` for meter `index`, 0 (the main meter) to 10, with the settings that its model needs. Here
  * `model` names no ports. False for another index. */

@@ -11,7 +11,7 @@
 #ifndef QKCOM_HARMONICS_H
 #define QKCOM_HARMONICS_H
 
-#include "types.h"
+#include "../types.h"
 
 /* --- Harmonics that the source adds --- */
 

@@ -7,7 +7,7 @@
 #ifndef QKCOM_DIPS_H
 #define QKCOM_DIPS_H
 
-#include "types.h"
+#include "../types.h"
 
 /* --- Sequences of four times, repeated up to 9999 times --- */
 

@@ -7,7 +7,7 @@
 #ifndef QKCOM_METER_COMMANDS_H
 #define QKCOM_METER_COMMANDS_H
 
-#include "types.h"
+#include "../types.h"
 
 /* --- Raw frames --- */
 

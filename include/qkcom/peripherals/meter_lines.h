@@ -7,7 +7,7 @@
 #ifndef QKCOM_METER_LINES_H
 #define QKCOM_METER_LINES_H
 
-#include "types.h"
+#include "../types.h"
 
 /* --- RS-485 --- */
 

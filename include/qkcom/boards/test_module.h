@@ -4,7 +4,7 @@
 #ifndef QKCOM_TEST_MODULE_H
 #define QKCOM_TEST_MODULE_H
 
-#include "types.h"
+#include "../types.h"
 
 /* --- The module itself --- */
 

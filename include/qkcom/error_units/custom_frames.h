@@ -4,7 +4,7 @@
 #ifndef QKCOM_CUSTOM_FRAMES_H
 #define QKCOM_CUSTOM_FRAMES_H
 
-#include "types.h"
+#include "../types.h"
 
 /* A command to a position from 0 to 189 on the error-unit bus, completed with preamble, length and checksum,
  * in up to three tries. True when the unit acknowledges it. To all (position 190 or 255), and with the

@@ -3,7 +3,7 @@
 #ifndef QKCOM_SOURCE_SETTINGS_H
 #define QKCOM_SOURCE_SETTINGS_H
 
-#include "types.h"
+#include "../types.h"
 
 /* --- Options. They send nothing. --- */
 

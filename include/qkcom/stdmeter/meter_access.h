@@ -8,7 +8,7 @@
 #ifndef QKCOM_METER_ACCESS_H
 #define QKCOM_METER_ACCESS_H
 
-#include "types.h"
+#include "../types.h"
 
 /* Writes the low 16 bits of `value` times 10000, cut to a whole number, to one register. */
 QKCOM_API qk_bool Set_VD6222_Register(const char* register_no, const char* value, uint8_t port);

@@ -14,7 +14,7 @@
 #ifndef QKCOM_ERROR_TESTS_H
 #define QKCOM_ERROR_TESTS_H
 
-#include "types.h"
+#include "../types.h"
 
 /* --- Starting an error test; position 0 starts all ---
  *

@@ -8,7 +8,7 @@
 #ifndef QKCOM_BLUETOOTH_H
 #define QKCOM_BLUETOOTH_H
 
-#include "types.h"
+#include "../types.h"
 
 /* --- The test module, at "9600,E,8,1" ---
  *

@@ -11,7 +11,7 @@
 #ifndef QKCOM_METER_RANGES_H
 #define QKCOM_METER_RANGES_H
 
-#include "types.h"
+#include "../types.h"
 
 /* Takes the model in any accepted spelling and opens `port` with the settings that it needs. In the
  * low-current mode (revise mode 2) a current up to 12 mA counts tenfold, one up to 1.2 mA a hundredfold.

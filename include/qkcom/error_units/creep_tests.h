@@ -5,7 +5,7 @@
 #ifndef QKCOM_CREEP_TESTS_H
 #define QKCOM_CREEP_TESTS_H
 
-#include "types.h"
+#include "../types.h"
 
 QKCOM_API qk_bool CRPSTA_start(uint8_t position, uint8_t port);
 QKCOM_API qk_bool CRPSTA_Start2019(uint8_t position, uint8_t a, uint8_t b, uint8_t port);

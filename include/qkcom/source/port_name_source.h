@@ -6,7 +6,7 @@
 #ifndef QKCOM_PORT_NAME_SOURCE_H
 #define QKCOM_PORT_NAME_SOURCE_H
 
-#include "types.h"
+#include "../types.h"
 
 /* Percentages for every later OutPutData_gSub: one that scales its current, and those of the three voltages.
  * 0 stands for 100, as at load. Always -1. */

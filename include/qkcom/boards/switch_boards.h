@@ -20,7 +20,7 @@
 #ifndef QKCOM_SWITCH_BOARDS_H
 #define QKCOM_SWITCH_BOARDS_H
 
-#include "types.h"
+#include "../types.h"
 
 /* --- Function switches --- */
 

@@ -3,7 +3,7 @@
 #ifndef QKCOM_FIRMWARE_H
 #define QKCOM_FIRMWARE_H
 
-#include "types.h"
+#include "../types.h"
 
 /* The version, such as "BV1.2", and the unit's description; both empty on failure. Index 0 is the common
  * board. `port` counts by its low byte. Room: 256 bytes each. */

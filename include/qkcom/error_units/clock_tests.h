@@ -8,7 +8,7 @@
 #ifndef QKCOM_CLOCK_TESTS_H
 #define QKCOM_CLOCK_TESTS_H
 
-#include "types.h"
+#include "../types.h"
 
 /* --- In the error units; position 0 starts all --- */
 

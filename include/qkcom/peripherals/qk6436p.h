@@ -4,7 +4,7 @@
 #ifndef QKCOM_QK6436P_H
 #define QKCOM_QK6436P_H
 
-#include "types.h"
+#include "../types.h"
 
 /* Writes `constant` (0 to 65535) and, once that is acknowledged, starts the energy-error test with the
  * calculator's parameters `a` (0 to 255) and `x` (sent in single precision). */

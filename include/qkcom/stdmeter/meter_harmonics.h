@@ -7,7 +7,7 @@
 #ifndef QKCOM_METER_HARMONICS_H
 #define QKCOM_METER_HARMONICS_H
 
-#include "types.h"
+#include "../types.h"
 
 /* The content of the listed orders, up to 255, in the voltages and in the currents. Each text gets an item
  * such as "Ua:time=3,angle=30.00,percent=10.00;" for every channel and order that the meter reports: order,

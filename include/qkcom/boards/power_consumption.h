@@ -7,7 +7,7 @@
 #ifndef QKCOM_POWER_CONSUMPTION_H
 #define QKCOM_POWER_CONSUMPTION_H
 
-#include "types.h"
+#include "../types.h"
 
 /* 1 switches the bench to the power-consumption test, any other value back. */
 QKCOM_API qk_bool SetPowerTest(uint8_t on, uint8_t port);

@@ -4,7 +4,7 @@
 #ifndef QKCOM_IR46_BOARDS_H
 #define QKCOM_IR46_BOARDS_H
 
-#include "types.h"
+#include "../types.h"
 
 /* --- The common board --- */
 

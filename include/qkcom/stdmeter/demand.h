@@ -2,7 +2,7 @@
 #ifndef QKCOM_DEMAND_H
 #define QKCOM_DEMAND_H
 
-#include "types.h"
+#include "../types.h"
 
 /* Makes `model` the library's standard meter, and samples it on its port every five seconds. It does not
  * return until Demand_Test_Stop is called, from one of your message handlers for instance, and is then true.

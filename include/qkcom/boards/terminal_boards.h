@@ -4,7 +4,7 @@
 #ifndef QKCOM_TERMINAL_BOARDS_H
 #define QKCOM_TERMINAL_BOARDS_H
 
-#include "types.h"
+#include "../types.h"
 
 /* --- Supply and routing --- */
 
