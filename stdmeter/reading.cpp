@@ -33,7 +33,7 @@ std::string Read(ReadRequest request, Decode decode, Power_Data& record) {
     Power_Data reading = record;
     if (decode == Decode::Yes) request.record = &reading;
     try {
-        const std::string reply = CallReader(request);
+        std::string reply = CallReader(request);
         if (request.record && reply != kRecvBad) {
             ApplyTransformerRatios(reading);
             record = reading;

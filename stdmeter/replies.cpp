@@ -14,7 +14,7 @@ std::string RecvQn8626Reply(const PortHandle& port, std::size_t length) {
         return kRecvBad;
     }
     // Only the long replies have a head by which the noise before them can be told.
-    const std::string reply = length > 100 ? FromFirst(HexToAscii(hex), "SA") : HexToAscii(hex);
+    std::string reply = length > 100 ? FromFirst(HexToAscii(hex), "SA") : HexToAscii(hex);
     DebugLog(reply.size() == length ? "bzb_qn8626_js_ok" : "bzb_qn8626_js_LengthErr", reply);
     return reply;
 }

@@ -22,7 +22,8 @@ constexpr BoardRow kVoltageBoards{0x43, "SetVoltState_12chl"};
 
 // Throws for a position that no board can have.
 int BoardOf(const BoardRow& row, int position) {
-    Within(position, 1, (kBroadcast - 1 - row.base) * kChannels);
+    const int last_position = (kBroadcast - 1 - row.base) * kChannels;
+    Within(position, 1, last_position);
     return (position - 1) / kChannels + 1;
 }
 

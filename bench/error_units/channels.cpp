@@ -75,7 +75,7 @@ qk_bool SelectCircuit(uint8_t circuit, uint8_t port) {
         const UnitReply reply =
             ErrUnit_SendCommand(port, kCommonBoard, kSelectChannel, WrappedDigit(circuit));
         if (reply) Delay(1.0);
-        return reply;
+        return reply.Ok;
     });
 }
 

@@ -120,7 +120,7 @@ qk_bool clock_SD_Error_Read(char** text, uint8_t position, uint8_t port) {
 qk_bool Clock_Error_Read2020(char** text, double nominal_hz, uint8_t position, uint8_t port) {
     const auto log_end = [](std::string_view line) { DebugLogAt(2, "Clock_Error_Read2020_end", line); };
     const auto read = [&](const UnitBus& bus) {
-        const Reading error = StatusAndResult(bus.Send(At(position), kReadResult), kInThousandths, "0.0000");
+        Reading error = StatusAndResult(bus.Send(At(position), kReadResult), kInThousandths, "0.0000");
         log_end("MError:" + error.Text);
         return error;
     };

@@ -27,7 +27,7 @@ Reading ReadDecimalError(const UnitBus& bus, uint8_t position, const Bytes& chan
 bool ReadErrorLogged(int year, char** text, uint8_t position, const Bytes& channel, int port) {
     const auto log_end = [&](std::string_view line) { DebugLogAt(2, Cat("Error_Read", year, "_end"), line); };
     const auto read = [&](const UnitBus& bus) {
-        const Reading error = ReadDecimalError(bus, position, channel);
+        Reading error = ReadDecimalError(bus, position, channel);
         if (error.Ok) DebugLog(Cat("Err_read", year), error.Text);
         log_end(Cat("Merror:", error.Text, "|result:", error.Ok));
         return error;
@@ -139,7 +139,7 @@ qk_bool STD_Pulse_Read(double* std_pulses, uint8_t position, uint8_t port) {
         double& out = Out(std_pulses);
         const UnitReply counts = ErrUnit_SendCommand(port, At(position), kReadCounts);
         if (counts) out = TextToFloat(StdCount(counts));
-        return counts;
+        return counts.Ok;
     });
 }
 

@@ -10,7 +10,7 @@ namespace qkcom {
 namespace {
 
 // The address is the last five bytes of the MAC.
-constexpr int kAddressBytes = 5;
+constexpr std::size_t kAddressBytes = 5;
 
 // The texts that the conversion exports last returned.
 struct ReturnedTexts {

@@ -102,7 +102,7 @@ double DevFloatHexToFloat(std::string_view hex) {
 }
 
 std::string FloatToDevFloatHex(double value) {
-    const int exponent = Narrow<std::int8_t>(Trunc(std::logb(value)));
+    const int exponent = Narrow<int>(Within(Trunc(std::logb(value)), INT8_MIN, INT8_MAX));
     const std::int64_t fraction = Trunc(std::ldexp(std::abs(value), kFractionBits - exponent)) - kHiddenOne;
     return ToHex(Byte(ToByte(exponent)) + BigEndian((value < 0 ? kHiddenOne : 0) + fraction, 3));
 }

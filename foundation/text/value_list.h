@@ -22,7 +22,7 @@ public:
     void AddText(std::string text) { items_.push_back(std::move(text)); }
 
     // "1,2,3" and "1,2,3,".
-    std::string Joined() const { return Join(items_); }
+    std::string Joined(std::string_view separator = ",") const { return Join(items_, separator); }
     std::string Terminated() const { return items_.empty() ? "" : Joined() + ','; }
 
 private:

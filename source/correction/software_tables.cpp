@@ -11,6 +11,7 @@
 #include "foundation/links/modbus/source_link.h"
 #include "foundation/state/output_state.h"
 #include "foundation/text/angles.h"
+#include "foundation/text/value_list.h"
 #include "source/set_point.h"
 #include "stdmeter/meter_state.h"
 
@@ -132,21 +133,21 @@ double AtMost(double value, double limit) { return std::isfinite(value) ? std::m
 
 void LookUp(LoadPoint& point) {
     Power_Data revised = Output().OutputParams;
-    std::vector<std::string> logged;
+    ValueList logged;
     for (int channel = 0; const Table& table : kChannelTables) {
         double& value = revised.*table.field;
         const double target = value / 100;
         value = IsZero(target) ? 0 : ValueToSend(channel, target, point.Read(table, ChannelKey(table))) * 100;
-        logged.push_back(FormatFloat("0.000000", value / 100));
+        logged.Add("0.000000", value / 100);
         ++channel;
     }
     for (const Table& table : kAngleTables) {
         double& angle = revised.*table.field;
         const std::string stored = point.Read(table, AngleKey(table), FormatFloat("0.000", angle));
         if (std::isfinite(angle)) angle = NormalizeAngle360(TextToFloatDef(stored, 0));
-        logged.push_back(FormatFloat("0.000", angle));
+        logged.Add("0.000", angle);
     }
-    DebugLog("getsoftsignaldata_ua_ub_uc_ia_ib_ic_angA_angb_angc_angUab_angUbc", Join(logged));
+    DebugLog("getsoftsignaldata_ua_ub_uc_ia_ib_ic_angA_angb_angc_angUab_angUbc", logged.Joined());
 
     for (const int phase : kPhases) {
         revised.U(phase) = AtMost(revised.U(phase), kHighestVoltage);
@@ -165,7 +166,7 @@ std::string RecordChannel(LoadPoint& point, const Table& table) {
         Cat(Output().RevisedOutput.*table.field / 100, ',', measured, ',', point.Read(table, key));
     std::vector<std::string> kept;
     for (int number = 1; number <= kHistoryFields; ++number) kept.push_back(GetCommaField(all, number));
-    const std::string history = Join(kept);
+    std::string history = Join(kept);
     point.Write(table, key, history);
     return history;
 }
@@ -188,10 +189,10 @@ void GetSoftSignalData() {
 
 void UpdateSoftReviseData() {
     LoadPoint point;
-    std::vector<std::string> logged;
-    for (const Table& table : kChannelTables) logged.push_back(RecordChannel(point, table));
-    for (const Table& table : kAngleTables) logged.push_back(FormatFloat("0.000", RecordAngle(point, table)));
-    DebugLog("UpdateSoftReviseData_ua_ub_uc_ia_ib_ic_angA_angb_angc_angUab_angUbc", Join(logged, ";"));
+    ValueList logged;
+    for (const Table& table : kChannelTables) logged.AddText(RecordChannel(point, table));
+    for (const Table& table : kAngleTables) logged.Add("0.000", RecordAngle(point, table));
+    DebugLog("UpdateSoftReviseData_ua_ub_uc_ia_ib_ic_angA_angb_angc_angUab_angUbc", logged.Joined(";"));
     LookUp(point);
 }
 

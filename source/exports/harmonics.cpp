@@ -3,6 +3,7 @@
 
 #include "foundation/exports/boundary.h"
 #include "foundation/state/wave_types.h"
+#include "foundation/text/value_list.h"
 #include "source/adjust/harmonic_output.h"
 #include "source/waves/dynamic_load.h"
 #include "source/waves/harmonics/harmonic_table.h"
@@ -19,7 +20,7 @@ constexpr int kHarmStandardRegister = 0x0238;
 // 0 names the voltages, 1 the currents and 2 both. The host numbers single phases as the table does.
 std::vector<HarmChannel> ChannelsOf(int flag) {
     using Channels = std::vector<HarmChannel>;
-    const auto either = [](Channels common, Channels per_phase) {
+    const auto either = [](const Channels& common, const Channels& per_phase) {
         return SourceLink().HarmABC ? per_phase : common;
     };
     if (flag == 0) return either({kHarmU}, {kHarmUa, kHarmUb, kHarmUc});
@@ -31,11 +32,11 @@ std::vector<HarmChannel> ChannelsOf(int flag) {
 
 // "Ang1-30,Ang2-0,Ang3-12.5"
 std::string Labelled(std::string_view label, const auto& values) {
-    std::vector<std::string> items;
-    for (const double value : values) {
-        items.push_back(Cat(label, items.size() + 1, '-', FormatFloat("0.####", value)));
+    ValueList items;
+    for (int number = 1; const double value : values) {
+        items.AddText(Cat(label, number++, '-', FormatFloat("0.####", value)));
     }
-    return Join(items);
+    return items.Joined();
 }
 
 void SetSingleHarmonics(std::string_view tag, const std::array<double, 3>& angles,

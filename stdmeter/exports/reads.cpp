@@ -74,8 +74,7 @@ std::string ReadMonitorText(TSerialPort* slot, std::string_view tag) {
     if (Generation() == 1) return ReadSourceMeasuringBlock(SourceHandle());
     const std::string model = Meter().StdMeterModel;
     const bool wants_raw = Contains(tag, "MeterData") && IsOneOf(Generation(), 2, 5, 6);
-    const std::string reply =
-        ReadStdMeter(slot, wants_raw && tag == "MeterData4W" ? Decode::Yes : Decode::No);
+    std::string reply = ReadStdMeter(slot, wants_raw && tag == "MeterData4W" ? Decode::Yes : Decode::No);
     DebugLogAt(2, "Read_Standard_Meter_Recvtmpstr", reply);
     if (wants_raw) return reply;
     return InOrderOfTag(DecodeReply(DecoderOnBench(model, kMonitorList), reply, "stdmeterRead_Exception"),

@@ -175,8 +175,8 @@ std::string ReadStdMeter_QN8626(const ReadRequest& request) {
     if (!request.port) return kRecvBad;
     const bool single_phase = IsSinglePhaseQn(request.model);
     const Tries tries = Tries::Apart(request.ForLibrary() || request.record ? 3 : 1, 0.5);
-    const std::string reply = AskQnUntilAnswered(
-        request.port, "DT0", single_phase ? kQnSinglePhaseLength : kQnThreePhaseLength, tries);
+    std::string reply = AskQnUntilAnswered(request.port, "DT0",
+                                           single_phase ? kQnSinglePhaseLength : kQnThreePhaseLength, tries);
     if (!request.record || reply == kRecvBad) return reply;
 
     Power_Data& record = *request.record;

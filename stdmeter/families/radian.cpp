@@ -153,7 +153,7 @@ bool SetWiringAndPulses(const PortHandle& port, std::string_view wiring_code, in
 }
 
 RadianAnswer Judge(const std::string& reply) {
-    const RadianAnswer failed{kRadianFailure, reply, ""};
+    RadianAnswer failed{kRadianFailure, reply, ""};
     if (IsRecvBad(reply)) return failed;
     const std::string body = LeftText(reply, reply.size() - kSumSize);
     if (HexSum16(body) != RightText(reply, kSumSize)) return failed;

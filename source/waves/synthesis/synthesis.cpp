@@ -91,6 +91,7 @@ double Peak(const Wave& wave, std::vector<Point> points) {
 WaveSamples SynthesiseWave(const Spectrum& spectrum, double offset) {
     const Wave wave{spectrum, offset};
     std::vector<Point> points;
+    points.reserve(kSamples);
     for (int n = 0; n < kSamples; ++n) points.push_back(wave.At(n * kPointsPerSample));
     const double peak = Peak(wave, points);
 

@@ -40,7 +40,7 @@ std::string ReadStdMeter_QK8244(const ReadRequest& request) {
     if (!answer) return kRecvBad;
     if (!request.record) return answer.Reply;
 
-    const std::string list = GetKeyValue(answer.Reply, "MEA");
+    std::string list = GetKeyValue(answer.Reply, "MEA");
     try {
         Store(*request.record, list);
     } catch (const ConversionError&) {

@@ -96,7 +96,7 @@ std::string ReadStdMeter_VG6422(const ReadRequest& request) {
             AskEach({kFrequency, kActivePower, kReactivePower, kApparentPower, kAngles, kAmplitudes}), 6);
     }
 
-    const std::string reply =
+    std::string reply =
         knows_everything ? PickFromEverything(request.port) : AskAmplitudesAndAngles(request.port);
     if (IsRecvBad(reply)) return kRecvBad;
     StoreAmplitudes(*request.record, Segment::At(reply, 1), kVoltagesAt);
@@ -109,7 +109,7 @@ std::string ReadStdMeter_QK8672(const ReadRequest& request) {
     if (!request.ForLibrary()) ApplyBaud(request.port);
     if (!request.record) return Exchange(request.port, A301Frame(kEverything), kSegmentsOfEverything);
 
-    const std::string reply = PickFromEverything(request.port);
+    std::string reply = PickFromEverything(request.port);
     if (IsRecvBad(reply)) return kRecvBad;
     Power_Data& record = *request.record;
     const VoltageAngles source = VoltageAnglesForWave();

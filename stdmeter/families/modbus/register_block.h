@@ -17,12 +17,12 @@ class RegisterBlock {
 public:
     // Throws unless the hex text holds `count` registers.
     RegisterBlock(std::string_view hex, int count) : bytes_(FromHex(hex)) {
-        if (std::ssize(bytes_) != 2 * count) throw ConversionError(Cat("not ", count, " registers"));
+        if (bytes_.size() != OffsetOf(count)) throw ConversionError(Cat("not ", count, " registers"));
     }
 
-    Bytes From(int index) const { return bytes_.substr(2 * index); }
+    Bytes From(int index) const { return bytes_.substr(OffsetOf(index)); }
 
-    int Unsigned(int index) const { return WordAt(bytes_, 2 * index); }
+    int Unsigned(int index) const { return WordAt(bytes_, OffsetOf(index)); }
     int Signed(int index) const { return static_cast<std::int16_t>(Unsigned(index)); }
     double SignMagnitude(int index) const { return FromSignMagnitude(Word(Unsigned(index))); }
 
@@ -31,13 +31,15 @@ public:
     double LongSignMagnitude(int index) const { return FromSignMagnitude(Swapped(index)); }
 
     std::int32_t LongHighWordFirst(int index) const {
-        return static_cast<std::int32_t>(DWordAt(bytes_, 2 * index));
+        return static_cast<std::int32_t>(DWordAt(bytes_, OffsetOf(index)));
     }
 
     // An IEEE single in two registers, the lowest byte first.
-    float Single(int index) const { return HexToSingleBits(ToHex(bytes_.substr(2 * index, 4))); }
+    float Single(int index) const { return HexToSingleBits(ToHex(bytes_.substr(OffsetOf(index), 4))); }
 
 private:
+    static std::size_t OffsetOf(int index) { return 2 * static_cast<std::size_t>(index); }
+
     Bytes Swapped(int index) const { return Word(Unsigned(index + 1)) + Word(Unsigned(index)); }
 
     static double FromSignMagnitude(ByteView value) {
