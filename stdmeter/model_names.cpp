@@ -49,8 +49,9 @@ std::string CanonicalName(std::string_view text) {
     const SourceLinkState& source = SourceLink();
     const auto* alias = std::ranges::find(kAliases, text, &Alias::spelling);
     if (alias != std::end(kAliases)) text = alias->name;
-    if (IsOneOf(text, "QJ6526", "QJ-6526"))
+    if (IsOneOf(text, "QJ6526", "QJ-6526")) {
         text = source.SourceProtocolVersion == 1 ? "QN8424C-77" : "QN8424C-76";
+    }
 
     if (source.SourceIMax >= kHighCurrentBench) {
         if (Contains(text, "QN8424C-76")) return "QN8424C-76_K7";

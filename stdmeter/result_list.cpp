@@ -53,8 +53,9 @@ std::string DecodeStdMeter_Independent(const std::string& reply) {
     constexpr std::size_t kDigits = 8;
     if (reply.size() < kGroups * kDigits) throw ConversionError("frame length is not right");
     ValueList list;
-    for (std::size_t group = 1; group < kGroups; ++group)
+    for (std::size_t group = 1; group < kGroups; ++group) {
         list.AddText(SingleText(reply.substr(group * kDigits, kDigits)));
+    }
     return list.Terminated();
 }
 

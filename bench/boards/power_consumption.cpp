@@ -70,8 +70,9 @@ Reading ReadPhase(const UnitBus& bus, const ElementQuantities& quantities, int p
     const Reading first = ReadElement(bus, element, quantities[0]);
     const Reading second = ReadElement(bus, element, quantities[1]);
     Reading third = ReadElement(bus, element, quantities[2]);
-    if (third.Ok)
+    if (third.Ok) {
         third.Text = FormatFloat("0.0000", TextToFloat(third.Text) * GetMeasuredPhaseCurrent(phase));
+    }
     return {first.Ok && second.Ok && third.Ok, Cat(first.Text, ',', second.Text, ',', third.Text, ',')};
 }
 

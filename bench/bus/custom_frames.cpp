@@ -93,8 +93,9 @@ bool SendThreeTimes(const PortHandle& port, const std::string& frame) {
 std::optional<Bytes> ErrorMeterCustomSend(int32_t port_no, const CustomRequest& request) {
     const PortHandle port = UnitBus{port_no}.Port();
     if (!port) return std::nullopt;
-    if (!request.AwaitsReply)
+    if (!request.AwaitsReply) {
         return SendThreeTimes(port, request.Frame) ? std::optional{Bytes{}} : std::nullopt;
+    }
     return Retry({3, 0.2}, [&]() -> std::optional<Bytes> {
         if (!HexSendLogged(port, request.Frame)) return std::nullopt;
         Delay(0.1);

@@ -68,8 +68,9 @@ int32_t ErrorCircles_gFun(const char* port_name, int32_t position, int32_t pulse
     return GuardedPortNameCall([&] {
         const char*& out = Out(answer);
         PortRegistry& ports = Ports();
-        if (!OpenCommPortEntry(ports.SourcePort, ports.ErrUnitPortSetting, PortNumberOf(port_name)))
+        if (!OpenCommPortEntry(ports.SourcePort, ports.ErrUnitPortSetting, PortNumberOf(port_name))) {
             return false;
+        }
         ShareSourceLine(ports.ErrUnitPort);
         const UnitBus bus = UnitBus::AlreadyOpen();
         const bool started = bus.Send(AtOrAll(position), kStartErrorTest, PulseCounts(pulses, std_pulses)).Ok;

@@ -33,8 +33,9 @@ public:
 private:
     void Run() {
         try {
-            if (const auto type = Probe())
+            if (const auto type = Probe()) {
                 result_ = Cat("port,portno=", port_no_, ",porttype=", int{*type}, ';');
+            }
         } catch (const std::exception& error) {
             Log("DetectDeviceInfoErr", error.what());
         }

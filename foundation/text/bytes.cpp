@@ -17,8 +17,9 @@ int HexDigit(char digit) {
 }
 
 std::uint32_t NumberAt(ByteView bytes, std::size_t offset, std::size_t size) {
-    if (offset > bytes.size() || bytes.size() - offset < size)
+    if (offset > bytes.size() || bytes.size() - offset < size) {
         throw ConversionError("the data end too early");
+    }
     std::uint32_t value = 0;
     for (const unsigned char byte : bytes.substr(offset, size)) value = value << 8 | byte;
     return value;

@@ -23,8 +23,9 @@ double LookupByRange(double x, std::string_view table) {
     for (std::string rest{table}; !rest.empty();) {
         const std::string item = SplitHead(rest, ',');
         if (!Contains(item, "=")) break;
-        if (InIntervalSpec(x, GetSepField(item, '=', 1)))
+        if (InIntervalSpec(x, GetSepField(item, '=', 1))) {
             return TextToFloatDef(GetSepField(item, '=', 2), -2);
+        }
     }
     return -1;
 }

@@ -82,8 +82,9 @@ std::string SplitHead(std::string& text, char separator) {
     std::string head = text.substr(0, end);
     text.erase(0, end + 1);
     for (std::string* half : {&head, &text}) {
-        if (const std::size_t line_break = half->find("\r\n"); line_break != kNone)
+        if (const std::size_t line_break = half->find("\r\n"); line_break != kNone) {
             half->erase(line_break, 2);
+        }
     }
     return head;
 }

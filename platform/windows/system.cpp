@@ -103,8 +103,9 @@ Thread::Thread(std::function<void()> body) : native_(std::make_unique<Native>())
 }
 
 Thread::~Thread() {
-    if (WaitForSingleObject(native_->started, 0) == WAIT_OBJECT_0)
+    if (WaitForSingleObject(native_->started, 0) == WAIT_OBJECT_0) {
         WaitForSingleObject(native_->parked, INFINITE);
+    }
     // The address in kernel32 itself, not that of an import stub in this library.
     const FARPROC exit_thread = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "ExitThread");
     QueueUserAPC(reinterpret_cast<PAPCFUNC>(reinterpret_cast<void*>(exit_thread)), native_->thread, 0);

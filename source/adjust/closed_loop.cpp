@@ -104,8 +104,9 @@ private:
         transformer_passes.Run(call_, MeterInUse());
         Delay(1.2);
         LogElapsed("ReviseStableTime", since_loop);
-        if (LogsLevel(2) && ReadMeter(MeterInUse(), 1))
+        if (LogsLevel(2) && ReadMeter(MeterInUse(), 1)) {
             DebugLog("ReviseAfter", VoltsAndAmpsText(Meter().MeasuredData));
+        }
         return EndWave(true);
     }
 

@@ -142,8 +142,9 @@ void ReviseHarmonics(const SourceCall& call) {
 bool IsVd6222WithWiringRegister(std::string_view model) { return IsOneOf(model, "VD-6222B", "VD-6222D"); }
 
 void WriteVd6222Wiring(const SourceCall& call, std::string_view code) {
-    if (const std::optional<int> value = TryTextToInt(code))
+    if (const std::optional<int> value = TryTextToInt(code)) {
         WriteVdRegister(call.Port(), kVdWiringRegister, *value & 0xFFFF);
+    }
 }
 
 bool RestoreThreeWire(const SourceCall& call) {

@@ -28,8 +28,9 @@ bool EndWave(bool result) {
 }
 
 void ResendVd6222Wiring(const SourceCall& call) {
-    if (IsVd6222WithWiringRegister(Meter().StdMeterModel))
+    if (IsVd6222WithWiringRegister(Meter().StdMeterModel)) {
         WriteVd6222Wiring(call, Meter().StdMeterWiringCode);
+    }
 }
 
 bool MustRaiseHarmonics() {
@@ -144,8 +145,9 @@ bool CorrectOnce() {
     if (!SourceCorrectsItself()) return EndWave(true);
 
     const int wave_type = WaveType();
-    if (Contains(Meter().StdMeterModel, "QN8626C"))
+    if (Contains(Meter().StdMeterModel, "QN8626C")) {
         RestoreQnWiring(MainMeterHandle(), Meter().StdMeterWiringCode);
+    }
     Delay(1.2);
     const Settling settling = AwaitNearReading();
     if (settling == Settling::OffTarget) {

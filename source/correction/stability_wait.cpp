@@ -26,8 +26,9 @@ using Verdict = std::optional<bool>;
 
 Verdict JudgeLevel(StableLevel level, double elapsed, double max_time, int wave_type) {
     if (level == StableLevel::Stable || (level == StableLevel::Settled && elapsed > max_time)) return true;
-    if (level == StableLevel::Settled || elapsed <= max_time + (wave_type != kSineWave ? 10 : 5))
+    if (level == StableLevel::Settled || elapsed <= max_time + (wave_type != kSineWave ? 10 : 5)) {
         return std::nullopt;
+    }
     DebugLog("alarm", "stablelevel=2");
     return false;
 }

@@ -183,8 +183,9 @@ qk_bool StdMeter_Energy_Read(char** energy, const char* model, uint8_t mode, uin
         if (IsRecvBad(reply)) return false;
         const a3::Segment segment = a3::Segment::At(reply, 1);
         ValueList list;
-        for (int number = 1; number <= (mode == 2 ? 1 : 4); ++number)
+        for (int number = 1; number <= (mode == 2 ? 1 : 4); ++number) {
             list.Add("0.0000", segment.Value(number));
+        }
         out.Set(list.Joined());
         return true;
     });

@@ -96,8 +96,9 @@ qk_bool ReadHarmPower(char** powers, const char* orders, const char* model, uint
         const std::optional<HarmPowers> watts = ReadHarmPowerFrames(MainMeterHandle(), phase);
         if (!watts) return false;
         ValueList list;
-        for (const int order : *wanted)
+        for (const int order : *wanted) {
             list.Add("0.00", order >= 0 && order < std::ssize(*watts) ? (*watts)[order] : 0);
+        }
         out.Set(list.Terminated());
         return true;
     });

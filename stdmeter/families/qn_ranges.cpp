@@ -127,8 +127,9 @@ bool SetStdMeterRange_QN8626(const PortHandle& port, int wiring, double volts, d
     const std::string current_code = QN8626_CurrentRangeCode(amperes, Meter().StdMeterModel);
     std::string failures;
 
-    if (!Apply(port, kWiring, FourWireCode(wiring, wiring_code), wiring_code))
+    if (!Apply(port, kWiring, FourWireCode(wiring, wiring_code), wiring_code)) {
         failures += "phase set failed;";
+    }
     if (!Options().StdMeterOneVoltRange) {
         Delay(0.02);
         if (!Apply(port, kVoltage, volt_code, volt_code)) failures += "voltage set failed;";

@@ -197,8 +197,9 @@ std::string DecodeStdMeter_QN8626(const std::string& reply) {
     AddPhases(list, "0.0000", fields, kVolts);
     for (const int phase : kPhases) list.Add("0.000000", ApplyReviseScale(fields[kAmps + phase]));
     AddPhases(list, "0.00", fields, kPhi);
-    for (const int power : {kActive, kReactive, kApparent})
+    for (const int power : {kActive, kReactive, kApparent}) {
         AddPowers(list, fields, {power, power + 1, power + 2});
+    }
     AddPowers(list, fields, {kActive + kTotal, kReactive + kTotal, kApparent + kTotal});
     list.Add("0.0000", fields[kFrequency]);
     AddPowerFactors(list, fields);

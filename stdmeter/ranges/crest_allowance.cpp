@@ -119,8 +119,9 @@ double WithTransformerAllowance(double amperes) {
 double VoltageOfWave(double volts, int phase_no) {
     const Power_Data& set_point = Output().OutputParams;
     const int wave = set_point.WaveType;
-    if (wave == kSingleHarmonicsWave && SourceLink().HarmVersion == 0)
+    if (wave == kSingleHarmonicsWave && SourceLink().HarmVersion == 0) {
         return WithLargestContent(volts, set_point.HarmVolt);
+    }
     if (IsOneOf(wave, kSingleHarmonicsWave, 6, 7, kHostHarmonicsWave, 10, kPulsedWave, 12)) {
         return volts * GetHarmWaveMaxPoint(CellsOf(phase_no, kHarmU, kHarmUa)) * kAbovePeak;
     }

@@ -12,8 +12,9 @@ namespace qkcom {
 double EnlargedCurrent(double amperes) { return amperes * LowCurrentScale(amperes); }
 
 Gears WithEnlargedCurrents(Gears ranges) {
-    for (double* amperes : {&ranges.Ia, &ranges.Ib, &ranges.Ic, &ranges.I})
+    for (double* amperes : {&ranges.Ia, &ranges.Ib, &ranges.Ic, &ranges.I}) {
         *amperes = EnlargedCurrent(*amperes);
+    }
     return ranges;
 }
 

@@ -11,8 +11,9 @@ class SimulatedBootLoader : public sim::Instrument {
 public:
     sim::Bytes Answer(const sim::Bytes& request) override {
         const bool to_all = request.starts_with(Hex("FE FE FE FE FE 01 FF 10"));
-        if (!(to_all || request.starts_with(Hex("FE FE FE FE FE 01 43 10"))) || !request.ends_with('\r'))
+        if (!(to_all || request.starts_with(Hex("FE FE FE FE FE 01 43 10"))) || !request.ends_with('\r')) {
             return {};
+        }
         const bool taken = sim::Number(request, 8) != 5 || TakeBlock(request.substr(9, request.size() - 10));
         return to_all ? "" : Hex(taken ? "01 43 01 17" : "01 43 00 17");
     }

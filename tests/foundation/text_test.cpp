@@ -56,8 +56,9 @@ TEST(Numbers, GeneralFormHasFifteenDigits) {
 TEST(Numbers, OnlyWholeTextsConvert) {
     EXPECT_EQ(TryTextToFloat(" +1.5E2\r"), 150);
     EXPECT_EQ(TryTextToFloat("-.5"), -0.5);
-    for (const char* text : {"", "1,5", "1.5x", "+-1", "nan", "inf", "1e999", "0x10"})
+    for (const char* text : {"", "1,5", "1.5x", "+-1", "nan", "inf", "1e999", "0x10"}) {
         EXPECT_FALSE(TryTextToFloat(text)) << text;
+    }
     EXPECT_EQ(TryTextToInt(" -007"), -7);
     for (const char* text : {"", "1.0", "2147483648", "- 1"}) EXPECT_FALSE(TryTextToInt(text)) << text;
 }

@@ -15,8 +15,9 @@ Bytes Hex(std::string_view digits) {
     std::erase(packed, ' ');
     if (packed.size() % 2 != 0) throw std::invalid_argument("half a byte in " + packed);
     Bytes bytes;
-    for (std::size_t i = 0; i < packed.size(); i += 2)
+    for (std::size_t i = 0; i < packed.size(); i += 2) {
         bytes += Field(std::stoi(packed.substr(i, 2), nullptr, 16));
+    }
     return bytes;
 }
 
@@ -29,8 +30,9 @@ std::string Spell(std::string_view bytes) {
 
 std::uint32_t Number(std::string_view bytes, std::size_t offset, std::size_t size) {
     std::uint32_t value = 0;
-    for (std::size_t i = 0; i < size; ++i)
+    for (std::size_t i = 0; i < size; ++i) {
         value = value * 256 + static_cast<unsigned char>(bytes.at(offset + i));
+    }
     return value;
 }
 

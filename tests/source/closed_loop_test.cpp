@@ -335,8 +335,9 @@ TEST_F(ClosedLoop, ALargeCurrentBehindATransformerIsWrittenBackAgain) {
             for (const sim::RegisterWrite& write : source->writes) {
                 if (write.first == kWriteBack) times.push_back(write.time);
             }
-            for (std::size_t i = 1; i < times.size(); ++i)
+            for (std::size_t i = 1; i < times.size(); ++i) {
                 pauses.push_back(std::round(times[i] - times[i - 1]));
+            }
             if (in_two_calls && !pauses.empty()) pauses[0] -= 1;  // Its own pass ends in a pause.
             EXPECT_EQ(pauses, c.pauses);
         }

@@ -84,8 +84,9 @@ protected:
 
         // Every write needs a second try.
         Com(kSourceCom).AnswerWith([lose = false](const sim::Bytes& request) mutable {
-            if (sim::AfterPreamble(request).starts_with(Hex("B1 10")) && (lose = !lose))
+            if (sim::AfterPreamble(request).starts_with(Hex("B1 10")) && (lose = !lose)) {
                 Com(kSourceCom).drop_replies = 1;
+            }
             return sim::Bytes{};
         });
     }
@@ -142,13 +143,15 @@ protected:
 };
 
 TEST_F(Stop, PowerOffIsFinalInEveryWait) {
-    for (const Scenario& scenario : Scenarios())
+    for (const Scenario& scenario : Scenarios()) {
         Sweep(scenario, Acknowledgements::Arrive, [&] { PowerOff(); });
+    }
 }
 
 TEST_F(Stop, PowerOffIsFinalWhenAcknowledgementsGetLost) {
-    for (const Scenario& scenario : Scenarios())
+    for (const Scenario& scenario : Scenarios()) {
         Sweep(scenario, Acknowledgements::GetLost, [&] { PowerOff(); });
+    }
 }
 
 TEST_F(Stop, SourceClearIsAsFinalAsPowerOff) {
@@ -182,8 +185,9 @@ TEST_F(Stop, ARetryDoesNotUndoAPause) {
         SetSoftwareReviseMode(tables);
         Com(kSourceCom).reply_delay = kReplyDelay;
         Com(kSourceCom).AnswerWith([&, posted = false](const sim::Bytes&) mutable {
-            if (!IsOff() && !std::exchange(posted, true))
+            if (!IsOff() && !std::exchange(posted, true)) {
                 Post(0, [] { EXPECT_TRUE(Power_Pause(kSourceCom)); });
+            }
             return sim::Bytes{};
         });
         EXPECT_TRUE(Adjust());

@@ -42,8 +42,9 @@ protected:
     std::vector<int> Samples(int channel) const {
         std::vector<int> samples;
         for (const int block : {0, 1, 2}) {
-            for (const unsigned char byte : Hex(LastWrite(0x0102 + 3 * channel + block)))
+            for (const unsigned char byte : Hex(LastWrite(0x0102 + 3 * channel + block))) {
                 samples.push_back(byte);
+            }
         }
         return samples;
     }

@@ -44,8 +44,9 @@ protected:
     // The first registers of the source's writes, all of which are forgotten then.
     std::vector<int> TakeRegisters() const {
         std::vector<int> registers;
-        for (const sim::RegisterWrite& write : std::exchange(source->writes, {}))
+        for (const sim::RegisterWrite& write : std::exchange(source->writes, {})) {
             registers.push_back(write.first);
+        }
         return registers;
     }
 

@@ -88,8 +88,9 @@ std::vector<Hostile> HostileTexts() {
     for (const char* text : {"", "-2147483648", "1e308", "nan;nan;nan", "1e308,-1,2147483647", "\xFF%s\n"}) {
         all.push_back({text, {.text = text}});
     }
-    for (const std::string piece : {"9", "3,", ";"})
+    for (const std::string piece : {"9", "3,", ";"}) {
         all.push_back({piece + "...", {.text = Repeated(piece)}});
+    }
     return all;
 }
 

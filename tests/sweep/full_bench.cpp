@@ -53,8 +53,9 @@ FullBench::FullBench(const std::string& model, bool enveloped) : folder_(NewFold
         sim::Com(com).AnswerWith([this](const sim::Bytes& request) { return Answer(request); });
     }
 
-    if (enveloped)
+    if (enveloped) {
         PutFile(kConfigFile, std::string{"[System]\nEnvelopeDefaultKey="} + sim::Source::kFirmwareKey);
+    }
     qkcom::LibraryEntry(qkcom::Reason::Attach);
 }
 

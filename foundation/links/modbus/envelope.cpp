@@ -25,8 +25,9 @@ std::string KeyFor(EnvelopeType type) {
 // Each byte is added to the cipher byte before it, the first to a random seed, and then XORed with the key.
 Bytes B2Encrypt(ByteView plain, std::string_view key) {
     Bytes cipher = Byte(ToByte(std::random_device{}()));
-    for (std::size_t i = 0; i < plain.size(); ++i)
+    for (std::size_t i = 0; i < plain.size(); ++i) {
         cipher += Byte(ToByte((plain[i] + cipher[i]) ^ key[i % key.size()]));
+    }
     return cipher;
 }
 

@@ -32,8 +32,9 @@ TintArray OrdersOf(HarmChannel channel) {
 // common channel becomes the length of the longest.
 Tint2dArray OrderTable(HarmChannel common, const std::array<HarmChannel, 3>& phases) {
     auto& count = Output().HarmCount;
-    if (SourceLink().HarmABC)
+    if (SourceLink().HarmABC) {
         count[common] = std::max({count[phases[0]], count[phases[1]], count[phases[2]]});
+    }
     if (count[common] == 0) return {};
     if (!SourceLink().HarmABC) return {OrdersOf(common)};
     return {OrdersOf(phases[0]), OrdersOf(phases[1]), OrdersOf(phases[2])};
@@ -54,8 +55,9 @@ std::string ReadVoltageRecords(const Tint2dArray& orders) {
         DebugLog("harmrevise_Uwaves_length_wrong", records);
         return records;
     }
-    for (std::size_t at = kAngleOffset; at < records.size(); at += kRecordSize)
+    for (std::size_t at = kAngleOffset; at < records.size(); at += kRecordSize) {
         records.replace(at, 4, "0000");
+    }
     return records;
 }
 

@@ -74,8 +74,9 @@ Wiring WiringOf(int mode) {
 // For a sine the meter is told the current itself and picks its range; nothing when six digits cannot say it.
 std::optional<std::string> CurrentCode(double amperes) {
     amperes = AmperesAtMeter(amperes);
-    if (Meter().HModelFlag)
+    if (Meter().HModelFlag) {
         return FormatFloat("0000000000", RangeFor(kHModelRanges, RoundEven(amperes * 1e6)));
+    }
 
     const double milliamperes = RoundEven(amperes * 1000);
     if (WaveType() != kSineWave) return CodeFor(kCurrentCodes, milliamperes);

@@ -81,8 +81,9 @@ std::string ReadYt194e(const ReadRequest& request, yt194e::Variant variant) {
     const RegisterBlock block{reply, kCount};
     Power_Data& record = *request.record;
     StoreVolts(record, block, kU);
-    for (const int phase : kPhases)
+    for (const int phase : kPhases) {
         record.I(phase) = RoundedAs("0.0000", Yt194eAmperes(block, phase, variant));
+    }
     if (Output().OutputPhase == 0) record.Ub = record.Uc = record.Ib = record.Ic = 0;
     return reply;
 }
@@ -155,8 +156,9 @@ std::string ReadStdMeter_YT194I(const ReadRequest& request) {
     if (IsRecvBad(reply) || !request.record) return reply;
 
     const RegisterBlock block{reply, kPhaseCount};
-    for (const int phase : kPhases)
+    for (const int phase : kPhases) {
         request.record->I(phase) = RoundedAs("0.0000", Amperes(block.Unsigned(phase)));
+    }
     return reply;
 }
 

@@ -164,8 +164,9 @@ std::string DecodeStdMeter_VD3622(const std::string& reply) {
     for (const int group : kGroups) {
         list.AddText(FloatToText(block.Unsigned(group + kI) / 1e4 * CurrentFactor()));
     }
-    for (const int group : kGroups)
+    for (const int group : kGroups) {
         list.Add("0.00", PowerFactorToAngle(std::clamp(power_factor(group), -1.0, 1.0)));
+    }
     for (const int kind : {kP, kQ, kS}) {
         for (const int group : kGroups) list.Add("0.0", power(group, kind));
     }

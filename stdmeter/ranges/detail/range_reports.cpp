@@ -119,8 +119,9 @@ void StoreK2008Report(std::string hex, Gears& last) {
 
     std::vector<std::string> codes;
     for (const int list : {2, 3}) {
-        for (const int phase : kPhases)
+        for (const int phase : kPhases) {
             codes.push_back(GetCommaField(GetSepField(text, '=', list), phase + 1));
+        }
     }
     DebugLog("k2008Range", Join(codes));
     for (const int phase : kPhases) {

@@ -74,8 +74,9 @@ void ErrorUnits::Start(int address, const Test& test) {
 std::optional<double> ErrorUnits::Result(int position) {
     const Test& test = tests_[position];
     if (!meters.contains(position) || test.pulses == 0) return std::nullopt;
-    if (test.command != kStartErrorTest)
+    if (test.command != kStartErrorTest) {
         return (test.expected / ReferenceCycles(position) - 1) * kSecondsInDay;
+    }
     const MeterUnderTest& meter = meters[position];
     const double true_energy = test.pulses / meter.constant / (1 + meter.error / 100);
     return (test.expected / (true_energy * std_const_()) - 1) * 100;

@@ -9,8 +9,9 @@ Bytes ModbusSlave::Answer(const Bytes& request) {
 }
 
 void ModbusSlave::Set(int first, const Bytes& data) {
-    for (std::size_t i = 0; i + 1 < data.size(); i += 2)
+    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
         registers[first++] = static_cast<int>(Number(data, i, 2));
+    }
 }
 
 std::vector<std::string> ModbusSlave::TakeWrites() {

@@ -49,8 +49,9 @@ std::vector<double> Apparent(const Quantities& output) {
 std::vector<double> PowerFactors(const Quantities& output) {
     std::vector<double> factors = Active(output);
     const std::vector<double> apparent = Apparent(output);
-    for (std::size_t i = 0; i < factors.size(); ++i)
+    for (std::size_t i = 0; i < factors.size(); ++i) {
         factors[i] = apparent[i] > 0 ? factors[i] / apparent[i] : 0;
+    }
     return factors;
 }
 
@@ -76,8 +77,9 @@ Bytes Qk8622b::Answer(const Bytes& request) {
 }
 
 Bytes Qk8622b::Serve(const Bytes& body) {
-    if (body.starts_with("READ:") || body.starts_with("SET:"))
+    if (body.starts_with("READ:") || body.starts_with("SET:")) {
         return knows_text ? A3Frame(ServeText(body)) : "";
+    }
 
     const int command = static_cast<int>(Number(body, 0));
     Bytes reply;

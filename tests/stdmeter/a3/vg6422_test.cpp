@@ -174,8 +174,9 @@ TEST_F(Vg6422Family, RawCommandsAreFramedAndTheirAnswersCounted) {
                 ElementsAre(Sent({"F0", "E401"}), Sent({"A0"}), Sent({"F6", "F5"}), Sent({"01", "10"})));
 
     EXPECT_EQ(StrToFloat_VG6422("0202200000"), 220);
-    for (const char* text : {"02022000X0", "020-200000", "020 200000"})
+    for (const char* text : {"02022000X0", "020-200000", "020 200000"}) {
         EXPECT_EQ(StrToFloat_VG6422(text), 0) << text;
+    }
 }
 
 }  // namespace

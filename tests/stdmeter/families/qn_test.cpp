@@ -177,8 +177,9 @@ TEST_F(Qn, TheExceptionsAmongTheCurrentRanges) {
 TEST_F(Qn, WiringCodes) {
     const auto codes = [](std::string_view model) {
         std::string text;
-        for (const int wiring : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 100})
+        for (const int wiring : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 100}) {
             text += QN8626_WiringCode(wiring, model);
+        }
         return text;
     };
     EXPECT_EQ(codes("QN8626C-77_K7"), "003251419A01");
