@@ -1,5 +1,5 @@
-/* Options of the next output, and single registers of the source. An int32_t `flag` counts by its low byte.
- */
+/* Options of the next output, and single registers of the source.
+ * An int32_t `flag` counts by its low byte. */
 #ifndef QKCOM_SOURCE_SETTINGS_H
 #define QKCOM_SOURCE_SETTINGS_H
 
@@ -19,8 +19,8 @@ QKCOM_API void Set_OutPutMode(qk_bool line_voltages);
 /* The standard meter's voltage range is chosen for twice the voltage. */
 QKCOM_API void Set_DoubleVRang(int32_t flag);
 
-/* Its current range is chosen for `factor` times the current, for currents above 1 A and wave types 0 and 2.
- */
+/* Its current range is chosen for `factor` times the current, for currents above 1 A and wave types
+ * 0 and 2. */
 QKCOM_API void Set_DoubleARang(int32_t flag);
 QKCOM_API void Set_DoubleARangBL(int32_t factor);
 
@@ -39,8 +39,8 @@ QKCOM_API void SetHarmReviseEnable(qk_bool enable);
 /* Hands the source the four bytes of a fine adjustment. False when it does not acknowledge them. */
 QKCOM_API qk_bool Mini_Adjust(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t port);
 
-/* The source's count of voltage dips, 0 to 65535; -1 when it does not answer, -2 when the port does not open.
- */
+/* The source's count of voltage dips, 0 to 65535; -1 when it does not answer, -2 when the port does not
+ * open. */
 QKCOM_API int32_t ReadVFallTimes(uint8_t port);
 
 /* The version register as four hex digits. False, with an empty text, when the source does not answer.
