@@ -11,6 +11,7 @@ namespace {
 
 constexpr DWORD kDriverQueueSize = 4096;
 
+// NOLINTNEXTLINE(performance-no-int-to-ptr): handles travel through the C interface as integers.
 HANDLE Native(Handle port) { return reinterpret_cast<HANDLE>(port); }
 
 BYTE NativeParity(Parity parity) {
