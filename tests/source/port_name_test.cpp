@@ -88,7 +88,7 @@ TEST_F(PortNameHost, ClearingDependsOnTheSourceAlone) {
     EXPECT_EQ(SourceClear_Fun(kPort), kOk) << "before any output, and without a meter";
     EXPECT_THAT(TakeRegisters(), ElementsAre(kSetPoint));
 
-    Wire<sim::QnMeter>("QN8626C");
+    Wire<sim::QnMeter>("QN8626C-77");
     ASSERT_TRUE(Adjust(100, 5, 2));
     Com(kMeterCom).unplugged = true;
     source->refused = {kSetPoint};
@@ -99,7 +99,7 @@ TEST_F(PortNameHost, ClearingDependsOnTheSourceAlone) {
 }
 
 TEST_F(PortNameHost, PauseTakesTheCurrentAwayThoughTheMeterIsDead) {
-    Wire<sim::QnMeter>("QN8626C");
+    Wire<sim::QnMeter>("QN8626C-77");
     ASSERT_TRUE(Adjust(100, 5, 2));
     Com(kMeterCom).unplugged = true;
     Source_Pause_gSub(kPort);
@@ -136,7 +136,7 @@ TEST_F(PortNameHost, AnEarlierStopHoldsNothingUp) {
 }
 
 TEST_F(PortNameHost, AStopForAnInterruptedCallStaysPending) {
-    Wire<sim::QnMeter>("QN8626C");
+    Wire<sim::QnMeter>("QN8626C-77");
     Post(1.5, [] {
         SourceTestStop();
         Source_Pause_gSub(kPort);
