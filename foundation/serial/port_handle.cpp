@@ -26,9 +26,22 @@ PortHandle::PortHandle(platform::Handle value) {
     in_use.all.push_back(shared_);
 }
 
+std::string PortHandle::Read(std::size_t limit) const {
+    if (!shared_) return {};
+    const std::scoped_lock lock{shared_->in_driver};
+    return *this ? platform::ReadPort(Value(), limit) : "";
+}
+
+bool PortHandle::Write(std::string_view bytes) const {
+    if (!shared_) return false;
+    const std::scoped_lock lock{shared_->in_driver};
+    return *this && platform::WritePort(Value(), bytes);
+}
+
 void PortHandle::Close() const {
-    const platform::Handle value = shared_ ? shared_->value.exchange(0) : 0;
-    if (value != 0) platform::ClosePort(value);
+    if (!shared_) return;
+    const std::scoped_lock lock{shared_->in_driver};
+    if (*this) platform::ClosePort(shared_->value.exchange(0));
 }
 
 void PortHandle::AddRepliesAwaited(int count) const {

@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -20,6 +23,11 @@ public:
     platform::Handle Value() const { return shared_ ? shared_->value.load() : 0; }
     explicit operator bool() const { return Value() != 0; }
 
+    // What is queued, up to `limit` bytes; and one write. Neither waits for the device. A closed port has
+    // nothing and takes nothing.
+    std::string Read(std::size_t limit) const;
+    bool Write(std::string_view bytes) const;
+
     // Only this closes the port: a handle may belong to the host, which keeps it between calls.
     void Close() const;
 
@@ -30,6 +38,7 @@ public:
 
 private:
     struct Shared {
+        std::mutex in_driver;  // the host may close a port while its probe is reading it
         std::atomic<platform::Handle> value = 0;
         std::atomic<int> replies_awaited = 0;
     };

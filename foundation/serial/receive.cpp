@@ -74,7 +74,7 @@ bool Receive(const PortHandle& port, Timeout timeout, const std::function<bool(B
     for (Stopwatch waited; port && room > 0 && waited.Seconds() <= timeout.seconds;) {
         platform::PumpMessages();
         platform::Pause(port.Value(), std::chrono::duration<double>{timeout.seconds - waited.Seconds()});
-        const Bytes bytes = port ? platform::ReadPort(port.Value(), room) : "";
+        const Bytes bytes = port.Read(room);
         if (bytes.empty()) continue;
         if (take(bytes)) return true;
         room -= bytes.size();

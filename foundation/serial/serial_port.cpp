@@ -82,13 +82,13 @@ bool SetBaudRate(const PortHandle& port, int baud) {
 
 void ClearRecv(const PortHandle& port) {
     for (int pass = 0; pass < kMaxDiscardPasses; ++pass) {
-        if (!port || platform::ReadPort(port.Value(), kTransferLimit).empty()) return;
+        if (port.Read(kTransferLimit).empty()) return;
         PumpMessagesOnce();
     }
 }
 
 bool WriteBytes(const PortHandle& port, ByteView bytes) {
-    return port && bytes.size() <= kTransferLimit && platform::WritePort(port.Value(), bytes);
+    return bytes.size() <= kTransferLimit && port.Write(bytes);
 }
 
 bool OutPutComm(const PortHandle& port, std::string_view command) {

@@ -117,10 +117,7 @@ public:
     ~Trial() {
         if (subject_.function->Takes("handle")) return;
         Dll_Port_Close();
-        // A probe's thread may be on its way to the driver at the moment that the host closes its port.
-        if (subject_.function->name != "DetectDeviceInfo") {
-            EXPECT_EQ(sim::StaleHandleUses(), 0);
-        }
+        EXPECT_EQ(sim::StaleHandleUses(), 0);
         for (const int com : kComs) EXPECT_FALSE(sim::Com(com).is_open) << "COM" << com << " stays open";
     }
 
