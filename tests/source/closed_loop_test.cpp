@@ -1,5 +1,6 @@
 // The correction of an output against the standard meter, in both editions, and how it fails.
 #include <cmath>
+#include <regex>
 
 #include "foundation/text/text.h"
 #include "tests/sim/instruments/qn_meter.h"
@@ -10,7 +11,6 @@ namespace {
 
 using sim::QnMeter;
 using sim::Source;
-using testing::MatchesRegex;
 
 constexpr int kMaxI = 0x0094;
 constexpr int kMaxU = 0x0098;
@@ -263,10 +263,11 @@ TEST_F(ClosedLoop, SomeOutputsAreLeftUncorrected) {
 
         TextBuffer timings;
         ASSERT_TRUE(AnalyzeAdjustUI(timings));
-        EXPECT_THAT(timings.Text(),
-                    MatchesRegex("AdjustUIPrepareTime=[0-9.]+;GlAdjustPowerPrepareTime=0[0-9.]*;"
-                                 "GearBeforeTime=[0-9.]+;GearAfterTime=[0-9.]+;SourceOutPutTime=2.[0-9]+;"
-                                 "ReviseBeforeStableTime=[0-9.]+;ReviseAfterStableTime=[0-9.]+;"));
+        const std::regex expected{
+            "AdjustUIPrepareTime=[0-9.]+;GlAdjustPowerPrepareTime=0[0-9.]*;"
+            "GearBeforeTime=[0-9.]+;GearAfterTime=[0-9.]+;SourceOutPutTime=2.[0-9]+;"
+            "ReviseBeforeStableTime=[0-9.]+;ReviseAfterStableTime=[0-9.]+;"};
+        EXPECT_TRUE(std::regex_match(timings.Text(), expected)) << timings.Text();
         EXPECT_NEAR(TextToFloat(GetKeyValue("timings:" + timings.Text(), "ReviseBeforeStableTime")),
                     c.revise_seconds, 0.5);
     }
