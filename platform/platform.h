@@ -78,8 +78,8 @@ void PumpMessages();
 // costs.
 void Pause(Handle wake_on_input = 0, std::chrono::duration<double> spare = {});
 
-// A thread that runs from construction on. The destructor waits until `body` has returned, and may do so
-// while the library is being unloaded.
+// A thread that runs from construction on. Once the destructor has returned, `body` has too, or will never
+// begin. That holds while the library is being unloaded as well.
 class Thread {
 public:
     explicit Thread(std::function<void()> body);

@@ -12,8 +12,6 @@ namespace {
 
 // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, known since Windows 10 1803.
 constexpr DWORD kHighResolutionTimer = 0x2;
-constexpr SIZE_T kThreadStackSize = 4 << 20;
-constexpr DWORD kThreadStartLimitMs = 2000;
 
 struct HandleCloser {
     void operator()(HANDLE handle) const { CloseHandle(handle); }
@@ -67,49 +65,39 @@ void Pause(Handle /*wake_on_input*/, std::chrono::duration<double> /*spare*/) {
     }
 }
 
-// A thread cannot end while another holds the loader lock, so it cannot be joined during an unload; nor may
-// it execute one more instruction of the library afterwards. So when its body has returned it parks inside
-// the system, in the same call that announces this, and is sent from there straight to ExitThread.
+// A plain thread cannot end while another holds the loader lock, so it cannot be joined during an unload; nor
+// may it execute one more instruction of the library afterwards. The thread of a pool can be waited for
+// without ending: the system itself sees that it has left the library. Each gets a pool of its own, so that
+// it runs at once and shares no message queue with the host's work.
 struct Thread::Native {
     std::function<void()> body;
-    HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE parked = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE thread = nullptr;
+    PTP_POOL pool = CreateThreadpool(nullptr);
+    PTP_WORK work = nullptr;
 
     ~Native() {
-        for (HANDLE handle : {started, parked, thread}) {
-            if (handle) CloseHandle(handle);
-        }
+        if (work) CloseThreadpoolWork(work);
+        if (pool) CloseThreadpool(pool);
     }
 
-    static DWORD WINAPI Run(void* argument) {
-        const auto& self = *static_cast<Native*>(argument);
-        SetEvent(self.started);
-        self.body();
-        SignalObjectAndWait(self.parked, GetCurrentThread(), INFINITE, TRUE);
-        return 0;
+    static void CALLBACK Run(PTP_CALLBACK_INSTANCE /*instance*/, void* self, PTP_WORK /*work*/) {
+        static_cast<Native*>(self)->body();
     }
 };
 
 Thread::Thread(std::function<void()> body) : native_(std::make_unique<Native>()) {
     native_->body = std::move(body);
-    if (native_->started && native_->parked) {
-        native_->thread = CreateThread(nullptr, kThreadStackSize, Native::Run, native_.get(),
-                                       STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (native_->pool) {
+        TP_CALLBACK_ENVIRON environment;
+        InitializeThreadpoolEnvironment(&environment);
+        SetThreadpoolCallbackPool(&environment, native_->pool);
+        native_->work = CreateThreadpoolWork(Native::Run, native_.get(), &environment);
     }
-    if (!native_->thread) throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
-    // Starting needs the loader lock too, so it has to be over before an unload can begin.
-    WaitForSingleObject(native_->started, kThreadStartLimitMs);
+    if (!native_->work) throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
+    SubmitThreadpoolWork(native_->work);
 }
 
-Thread::~Thread() {
-    if (WaitForSingleObject(native_->started, 0) == WAIT_OBJECT_0) {
-        WaitForSingleObject(native_->parked, INFINITE);
-    }
-    // The address in kernel32 itself, not that of an import stub in this library.
-    const FARPROC exit_thread = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "ExitThread");
-    QueueUserAPC(reinterpret_cast<PAPCFUNC>(reinterpret_cast<void*>(exit_thread)), native_->thread, 0);
-}
+// A body that has not begun is called off: its thread may be waiting for the loader lock to start.
+Thread::~Thread() { WaitForThreadpoolWorkCallbacks(native_->work, TRUE); }
 
 std::filesystem::path LibraryFile() {
     HMODULE module = nullptr;

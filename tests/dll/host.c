@@ -148,6 +148,17 @@ static void Reload(void) {
     CHECK(FirstFreeThreadLocalSlot() <= free_slot_once_warm);
 }
 
+/* The unload meets the log thread in every stage of its start. */
+static void ReloadAtOnce(void) {
+    for (int round = 0; round < 600; ++round) {
+        Load();
+        DLL(SetDebugMode)(1);
+        DLL(SetTerminalVersion)(round);
+        Sleep(round % 3);
+        CHECK(FreeLibrary(library));
+    }
+}
+
 static void ExitWithoutUnloading(void) {
     Load();
     LogAndOpenAPort();
@@ -161,6 +172,7 @@ int main(int argc, char** argv) {
         Talk();
     } else if (strcmp(argv[2], "reload") == 0) {
         Reload();
+        ReloadAtOnce();
     } else {
         CHECK(strcmp(argv[2], "exit") == 0);
         ExitWithoutUnloading();
