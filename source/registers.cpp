@@ -160,6 +160,11 @@ void ShowOutputOn(const SourceCall& call) {
     if (!call.SwitchedOff()) SetRunState(Lamp::OutputOn);
 }
 
+void GiveUpOutput() {
+    SetRunState(Lamp::Alarm);
+    Output().OutputParams.WaveType = kSineWave;
+}
+
 bool Source_MiniAdjust(const SourceCall& call, ByteView adjustment) {
     return call.Write(kMiniAdjustRegister, adjustment);
 }

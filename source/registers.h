@@ -39,6 +39,9 @@ bool Source_PowerOff();
 // Lights the lamp for an output that stands, unless it has been switched off meanwhile.
 void ShowOutputOn(const SourceCall& call);
 
+// Shows the alarm on the lamp and ends the wave type.
+void GiveUpOutput();
+
 // Four bytes.
 bool Source_MiniAdjust(const SourceCall& call, ByteView adjustment);
 

@@ -1,7 +1,6 @@
 #include "source/adjust/revise_steps.h"
 
 #include "foundation/files/debug_log.h"
-#include "foundation/links/bus/run_state.h"
 #include "foundation/state/config.h"
 #include "foundation/state/options.h"
 #include "foundation/state/output_state.h"
@@ -79,11 +78,6 @@ Alarm CheckAlarm(std::string_view error, std::string_view log_tag, std::string_v
     Source_PowerOff();
     DebugLog(log_tag, alarm);
     return Alarm::Raised;
-}
-
-void GiveUpOutput() {
-    SetRunState(Lamp::Alarm);
-    Output().OutputParams.WaveType = kSineWave;
 }
 
 void ReviseBack(const SourceCall& call) {

@@ -29,9 +29,6 @@ inline Alarm CheckAlarm(std::string_view error, std::string_view log_tag) {
     return CheckAlarm(error, log_tag, log_tag);
 }
 
-// Shows the alarm on the lamp and ends the wave type.
-void GiveUpOutput();
-
 // Writes MeasuredData back, as floats where the source takes them.
 void ReviseBack(const SourceCall& call);
 

@@ -69,6 +69,7 @@ public:
 
 private:
     IniFile& File(const Table& table) {
+        if (const auto known = files_.find(table.file); known != files_.end()) return known->second;
         const std::filesystem::path path = FileBesideLibrary(Cat("SoftwareRevise/", table.file));
         return files_.try_emplace(table.file, path).first->second;
     }

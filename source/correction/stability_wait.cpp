@@ -11,6 +11,7 @@
 #include "foundation/state/wave_types.h"
 #include "source/correction/deviation.h"
 #include "source/correction/reading_text.h"
+#include "source/registers.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/model_names.h"
 #include "stdmeter/reading.h"
@@ -83,8 +84,7 @@ private:
 
     void OnDeadMeter() override {
         DebugLog("alarm", "read_stdmeter_BAD");
-        SetRunState(Lamp::Alarm);
-        Output().OutputParams.WaveType = kSineWave;
+        GiveUpOutput();
     }
 
     Verdict OnReply(const std::string& reply) override {

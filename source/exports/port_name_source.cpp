@@ -97,7 +97,7 @@ bool OutputZero(const SourceCall& call) {
     const OutputRequest zero{.DropVoltageFirst = true};
     if (Source_Output(call, zero) == SequenceResult::Done) return true;
     Target_Compute(zero);
-    Target_SetZero();  // 0 % of a rated value that is no number is none either
+    Target_SetZero();  // a request refused during the wait may have left such a value again
     return Source_SetOutput(call, Output().OutputParams);
 }
 
