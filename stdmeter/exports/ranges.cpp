@@ -6,16 +6,28 @@
 #include "stdmeter/meter_state.h"
 #include "stdmeter/model_setup.h"
 #include "stdmeter/ranges/range_setting.h"
+#include "stdmeter/ranges/read_back.h"
 
 using namespace qkcom;
+
+namespace {
+
+// The range record of the port no longer tells where the meter stands, whether the setting was taken or
+// not: the next output asks the meter, or sets its ranges afresh.
+bool SetByHand(TSerialPort& meter, bool taken) {
+    ForgetStdMeterGear(meter.GearInfo);
+    return taken;
+}
+
+}  // namespace
 
 qk_bool Set_Standard_Meter_Range(int32_t wiring, double volts, double amperes, const char* model,
                                  uint8_t port) {
     return Guarded([&] {
         StdMeter_SetupModel(Text(model));
         TSerialPort* meter = nullptr;
-        return OpenCommPortEntry(meter, Ports().StdMeterPortSetting, port) &&
-               SetStdMeterRange(HandleOf(meter), wiring, volts, amperes);
+        if (!OpenCommPortEntry(meter, Ports().StdMeterPortSetting, port)) return false;
+        return SetByHand(*meter, SetStdMeterRange(HandleOf(meter), wiring, volts, amperes));
     });
 }
 
@@ -23,8 +35,9 @@ qk_bool SetStdMeterPara(const char* model, int32_t wiring, double volts, double 
     return Guarded([&] {
         Meter().StdMeterModel = Text(model);
         const OpenedPort meter = SetSerialPort(port, kDefaultPortSetting);
-        return meter && RangeSetterFor(Meter().StdMeterModel, kPlainRangeSetting)(meter.Handle, wiring, volts,
-                                                                                  amperes);
+        if (!meter) return false;
+        RangeSetter* const set_range = RangeSetterFor(Meter().StdMeterModel, kPlainRangeSetting);
+        return SetByHand(*meter.Entry, set_range(meter.Handle, wiring, volts, amperes));
     });
 }
 

@@ -5,7 +5,8 @@
 #include "foundation/state/options.h"
 #include "foundation/text/text.h"
 #include "stdmeter/model_setup.h"
-#include "tests/support/bench_test.h"
+#include "tests/sim/instruments/qn_meter.h"
+#include "tests/support/output_test.h"
 
 namespace qkcom {
 namespace {
@@ -74,6 +75,28 @@ TEST_F(RangeSetting, PerPhaseRangesAreRefusedForOtherModelsAfterTheSameWait) {
     EXPECT_NEAR(Duration([&] { EXPECT_FALSE(SetStdMeterRangePerPhase(port, 1, Gears::All(60))); }), 0.5,
                 0.01);
     EXPECT_THAT(Sent(), IsEmpty());
+}
+
+using sim::QnMeter;
+using Ranges = QnMeter::Ranges;
+
+class RangesAroundAnOutput : public OutputTest {};
+
+TEST_F(RangesAroundAnOutput, AfterASettingByHandTheNextOutputSetsItsOwnRangesAgain) {
+    const std::function<bool()> by_hand[] = {
+        [] { return Set_Standard_Meter_Range(1, 57.7, 0.1, "QN8626C-77", kMeterCom); },
+        [] { return SetStdMeterPara("QN8626C-77", 1, 57.7, 0.1, kMeterCom); },
+    };
+    for (const auto& set_by_hand : by_hand) {
+        const QnMeter& meter = Wire<QnMeter>("QN8626C-77");
+        ASSERT_TRUE(Adjust(220, 5));
+        ASSERT_TRUE(Power_Off(kSourceCom));
+        ASSERT_TRUE(set_by_hand());
+        ASSERT_EQ(meter.PresentRanges(), (Ranges{60, 0.1}));
+        ASSERT_TRUE(Adjust(220, 5));
+        EXPECT_EQ(meter.PresentRanges(), (Ranges{240, 5}));
+        EXPECT_THAT(meter.overloads, IsEmpty());
+    }
 }
 
 }  // namespace
