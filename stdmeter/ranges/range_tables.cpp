@@ -28,16 +28,10 @@ constexpr double kK2008Volts[] = {65, 130, 260, 520};
 constexpr double kExactly = 1;
 constexpr double kOnePercentOver = 1.01;
 
-// A bench of exactly 150 A has a 200 A meter, but goes by the low tables as far as they reach.
-bool NeedsHighTable(double amperes) {
-    const double source_max = SourceLink().SourceIMax;
-    return source_max > kHighCurrentBench || (source_max == kHighCurrentBench && amperes > 100);
-}
-
-// Empty for a model whose ranges are left to its setter.
-Ranges CurrentRanges(double amperes, bool like_qn) {
+// Empty for a model whose ranges are left to its setter. A bench of 150 A or more has the meters of 200 A.
+Ranges CurrentRanges(bool like_qn) {
     const std::string& model = Meter().StdMeterModel;
-    const bool high = NeedsHighTable(amperes);
+    const bool high = SourceLink().SourceIMax >= kHighCurrentBench;
     if (model == "QK8622B") return high ? kQk8622bHigh : kQk8622bLow;
     if (model == "QK8244") return kQk8244Amperes;
     if (like_qn) return high ? kQnHigh : kQnLow;
@@ -47,7 +41,7 @@ Ranges CurrentRanges(double amperes, bool like_qn) {
 double CurrentGear(double amperes, double tolerance, bool like_qn) {
     const double units = TenThousandths(amperes);
     if (units == 0) return kNoGear;
-    const Ranges ranges = CurrentRanges(amperes, like_qn);
+    const Ranges ranges = CurrentRanges(like_qn);
     if (ranges.empty()) return amperes;
     return RangeFor(ranges, units, [&](double range) { return TenThousandths(range) * tolerance; });
 }

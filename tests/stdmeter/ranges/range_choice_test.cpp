@@ -2,6 +2,7 @@
 #include "foundation/links/modbus/source_link.h"
 #include "foundation/state/options.h"
 #include "foundation/state/output_state.h"
+#include "foundation/text/text.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/ranges/crest_allowance.h"
 #include "stdmeter/ranges/range_tables.h"
@@ -29,11 +30,12 @@ TEST_F(RangeChoice, EachModelClimbsItsOwnCurrentRanges) {
         {"QK8622B", 200, {0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100, 200}},
         {"QK8244", 200, {0.25, 0.5, 1, 2.5, 5, 10, 25, 50, 100}},
         {"QN8424C-76", 120, {0.0125, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10, 25, 50, 100}},
-        {"QN8626C-77_K7", 150, {0.0125, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10, 25, 50, 100, 200}},
+        {"QK8622B", 150, {0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100, 200}},
+        {"QN8626C-77_K7", 150, {0.025, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100, 200}},
         {"QN8626C-77_K7", 200, {0.025, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100, 200}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.model);
+        SCOPED_TRACE(Cat(c.model, " on ", c.source_max, " A"));
         Meter().StdMeterModel = c.model;
         SourceLink().SourceIMax = c.source_max;
         EXPECT_EQ(Climb(GetIGearForValue, 0.0001, 1.02), c.ranges);

@@ -99,5 +99,19 @@ TEST_F(RangesAroundAnOutput, AfterASettingByHandTheNextOutputSetsItsOwnRangesAga
     }
 }
 
+// Such a bench has the meters of 200 A, whose ranges are 2, 20 and 200 A at the top of their terminals.
+TEST_F(RangesAroundAnOutput, ABenchOf150AmperesUsesTheRangesOf200Amperes) {
+    const QnMeter& qn = Wire<QnMeter>("QN8626C-77", 0x060F);
+    ASSERT_TRUE(Adjust(220, 1.5));
+    EXPECT_EQ(qn.PresentRanges(), (Ranges{240, 2}));
+    EXPECT_EQ(qn.settings.back(), "IB06");
+
+    const sim::Qk8622b& qk8622b = Wire("QK8622B", 0x060F);
+    ASSERT_TRUE(Adjust(220, 1.5));
+    EXPECT_EQ(qk8622b.ranges.i, (std::array<double, 3>{2, 2, 2}));
+    ASSERT_TRUE(Adjust(220, 120));
+    EXPECT_EQ(qk8622b.ranges.i, (std::array<double, 3>{200, 200, 200}));
+}
+
 }  // namespace
 }  // namespace qkcom
