@@ -1,6 +1,7 @@
 // Which of its ranges a meter needs for a value. Values and ranges are in volts and amperes.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "foundation/text/numbers.h"
@@ -30,6 +31,11 @@ double GetUGearFromMeasured(double volts);
 
 // The voltage range of any model, with each range reaching up to `tolerance` times its value.
 double GetUGearForModel(double volts, double tolerance, std::string_view model);
+
+// The steps on which two voltage ranges of a model compare: its own ranges from the smallest up, the last
+// also standing for all above it. The MTE-K2008's 260 V and 520 V are neighbours, where the steps of most
+// models would make them one.
+std::span<const double> VoltageSteps(std::string_view model);
 
 // The standard current range for the set current of a phase (0 to 2); 0 when that phase has none.
 double StdCurrentRangeForSet(int phase);

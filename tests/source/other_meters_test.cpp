@@ -69,20 +69,30 @@ std::string Listed(const std::array<double, 3>& values, double factor = 1) {
     return list;
 }
 
+// It keeps the voltage range that it is told, and notes a reading beyond it.
 class K2008 : public sim::Instrument {
 public:
     explicit K2008(const Source& source) : source_(source) {}
 
     Bytes Answer(const Bytes& request) override {
+        if (request.starts_with("MAN;U")) volt_code = request[5];
+        if (request == "U;I;\r") {
+            return Bytes("U=") + volt_code + ',' + volt_code + ',' + volt_code + "\rI=25,25,25\r";
+        }
         if (request != "?2;?1;?9;?21;\r") return {};
         const Quantities output = source_.Output();
+        if (output.u[0] > kVoltRanges.at(volt_code - '1') * 1.1) overloads.push_back(output.u[0]);
         Bytes reply =
             "EA" + Listed(output.u) + "\rEB" + Listed(output.i) + "\rEI" + Listed(output.phi) + '\r';
         reply.insert(2, 121 - reply.size(), ' ');
         return reply;
     }
 
+    char volt_code = '4';
+    std::vector<double> overloads;  // volts
+
 private:
+    static constexpr std::array<double, 4> kVoltRanges{65, 130, 260, 520};
     const Source& source_;
 };
 
@@ -160,6 +170,17 @@ TEST_P(OtherMeters, TheK2008WritesBackAgainForASmallRemainder) {
         EXPECT_NEAR(source->Output().u[0], write_backs == 2 ? 220 : 220 * (1 + drift), 0.02);
         EXPECT_EQ(std::ranges::count(TakeRegisters(), kWriteBack), write_backs) << drift;
     }
+}
+
+using MteMeter = OutputTest;
+
+TEST_F(MteMeter, TheK2008ClimbsEachOfItsVoltageRangesBeforeTheOutput) {
+    const K2008& meter = Wire<K2008>("MTE-K2008");
+    for (const auto& [volts, code] : {std::pair{57.7, '1'}, {220, '3'}, {400, '4'}, {100, '2'}, {250, '3'}}) {
+        ASSERT_TRUE(Adjust(volts, 5)) << LastError();
+        EXPECT_EQ(meter.volt_code, code) << volts;
+    }
+    EXPECT_THAT(meter.overloads, IsEmpty());
 }
 
 TEST_P(OtherMeters, TheQk6646mIsWatchedButNotWrittenBack) {

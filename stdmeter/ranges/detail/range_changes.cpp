@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "foundation/files/debug_log.h"
 #include "foundation/links/modbus/source_link.h"
@@ -11,7 +12,6 @@
 #include "stdmeter/meter_state.h"
 #include "stdmeter/model_names.h"
 #include "stdmeter/ranges/detail/gear_log.h"
-#include "stdmeter/ranges/range_search.h"
 #include "stdmeter/ranges/range_tables.h"
 
 namespace qkcom {
@@ -119,23 +119,19 @@ struct VoltageChannel {
     std::array<double, 3> Measured;
     double Widest;
     bool PhasesUnknown;
+    std::span<const double> Steps;  // the channel's own ranges
 };
 
-// Ranges compare by the step, 1 to 4, that they lie on.
-int Gear_VoltageIndex(double range) {
-    struct Step {
-        double UpTo;  // mV
-        int Index;
-    };
-    constexpr Step kVx622Steps[] = {{80000, 1}, {160000, 2}, {320000, 3}, {kAbove, 4}};
-    constexpr Step kCommonSteps[] = {{60000, 1}, {120000, 2}, {240000, 3}, {kAbove, 4}};
-    const auto& steps = Contains(Meter().StdMeterModel, "VX622") ? kVx622Steps : kCommonSteps;
-    return RangeFor(steps, RoundEven(range * 1000), &Step::UpTo).Index;
+// Ranges compare by the step, from 1 up, that they lie on.
+int Gear_VoltageIndex(double range, std::span<const double> steps) {
+    const double millivolts = RoundEven(range * 1000);
+    const auto below = [&](double step) { return RoundEven(step * 1000) < millivolts; };
+    return Narrow<int>(std::ranges::count_if(steps.first(steps.size() - 1), below)) + 1;
 }
 
-Change VoltageChange(double wanted, double present, double widest) {
-    if (IsUnknown(present)) return Change::ByWayOf(widest);
-    const int steps_up = Gear_VoltageIndex(wanted) - Gear_VoltageIndex(present);
+Change VoltageChange(const VoltageChannel& channel, double wanted, double present) {
+    if (IsUnknown(present)) return Change::ByWayOf(channel.Widest);
+    const int steps_up = Gear_VoltageIndex(wanted, channel.Steps) - Gear_VoltageIndex(present, channel.Steps);
     if (IsNoGear(present) || steps_up > 0) return Change::Before(wanted);
     return steps_up == 0 ? Change::None(wanted) : Change::After(present);
 }
@@ -145,7 +141,7 @@ Change PhaseVoltageChange(const VoltageChannel& channel, int phase) {
     const double present = channel.PhasesUnknown ? kUnknownGear : channel.Last.PhaseU(phase);
     const bool dead = RoundsToZero(channel.Measured[phase], 100);
     if (dead && !IsUnknown(present)) return Change::Before(wanted);
-    return VoltageChange(wanted, present, channel.Widest);
+    return VoltageChange(channel, wanted, present);
 }
 
 Change PlanPhaseVoltages(const VoltageChannel& channel) {
@@ -159,8 +155,8 @@ Change PlanPhaseVoltages(const VoltageChannel& channel) {
 }
 
 Change PlanVoltages(const VoltageChannel& channel, bool per_phase) {
-    const Change change = per_phase ? PlanPhaseVoltages(channel)
-                                    : VoltageChange(channel.Dest.U, channel.Last.U, channel.Widest);
+    const Change change =
+        per_phase ? PlanPhaseVoltages(channel) : VoltageChange(channel, channel.Dest.U, channel.Last.U);
     channel.Before.U = change.RangeBefore;
     channel.After.U = per_phase && !channel.PhasesUnknown ? channel.After.LargestU() : channel.Dest.U;
     return change;
@@ -174,7 +170,8 @@ VoltageChannel MainChannel(TGearInfo& gear) {
             .After = gear.After,
             .Measured = {reading.Ua, reading.Ub, reading.Uc},
             .Widest = kWidestVoltGear,
-            .PhasesUnknown = IsUnknown(gear.Last.Ua)};
+            .PhasesUnknown = IsUnknown(gear.Last.Ua),
+            .Steps = VoltageSteps(Meter().StdMeterModel)};
 }
 
 VoltageChannel CoilChannel(TGearInfo& gear) {
@@ -185,7 +182,8 @@ VoltageChannel CoilChannel(TGearInfo& gear) {
             .After = gear.RcAfter,
             .Measured = {reading.U2a, reading.U2b, reading.U2c},
             .Widest = Options().RCoilParaC,
-            .PhasesUnknown = IsUnknown(gear.RcLast.LargestU())};
+            .PhasesUnknown = IsUnknown(gear.RcLast.LargestU()),
+            .Steps = kCoilVolts};
 }
 
 // --- The meter as a whole ---

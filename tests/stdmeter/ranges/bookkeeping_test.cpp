@@ -180,6 +180,21 @@ TEST_F(Bookkeeping, CoilModePlansTheCoilChannelInPlaceOfTheVoltage) {
               "ifafter:True,ifchangeCurrentPort:False,currentPort:[0;120]=100");
 }
 
+// On the coil channel, 10 V and 40 V are two ranges apart.
+TEST_F(Bookkeeping, CoilVoltageRangesStepAlongTheCoilRanges) {
+    Use("QK8244");
+    const struct {
+        double present, target;
+        const char* steps;
+    } cases[] = {{10, 40, "before 40"}, {40, 10, "after 10"}, {100, 200, "before 200"}, {20, 15, ""}};
+    for (const auto& c : cases) {
+        Gear().RcLast = Gears::All(c.present);
+        Gear_GetInfoRC({1, 1, 1}, TdbArray(3, c.target));
+        EXPECT_EQ(Steps(Gear().RcIfBeforeU, Gear().RcBefore.U, Gear().RcIfAfterU, Gear().RcAfter.U), c.steps)
+            << c.present << " V to " << c.target << " V";
+    }
+}
+
 TEST_F(Bookkeeping, TheLogShowsTheDecision) {
     StartLog();
     Use("QK8622B");
