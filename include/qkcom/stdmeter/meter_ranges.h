@@ -6,8 +6,8 @@
  * QK8622B, QK8672, VG6422, VLW 722.6 and MTE meters do not acknowledge a setting, and the answer of an RD-31
  * or RX-30 is ignored: for them true means that it was sent.
  *
- * The outputs do not learn of a setting made by hand: they go on from the ranges that they last set or read.
- */
+ * After a setting by hand the ranges of the meter on that port count as unknown: the next output asks the
+ * meter for them, or sets its own ranges afresh. */
 #ifndef QKCOM_METER_RANGES_H
 #define QKCOM_METER_RANGES_H
 
