@@ -77,27 +77,19 @@ constexpr Setting kWiring{"MS", &MeterState::StdMeterWiringCode, 0.1, 0.1};
 constexpr Setting kVoltage{"UB", &MeterState::StdMeterVoltCode, 0.1, 0.02};
 constexpr Setting kCurrent{"IB", &MeterState::StdMeterCurrCode, 0.5, 0.05};
 
-enum class Answer { Acknowledged, Other, None };
-
-// The answer to the last of up to three tries.
-Answer Send(const PortHandle& port, const Setting& setting, std::string_view code) {
-    std::string reply;
-    const bool acknowledged = Retry({3, setting.retry_pause}, [&] {
-        reply = AskQn(port, Cat(setting.command, code), kQnAckLength);
-        return reply == Cat(setting.command, "ACK;");
+// Whether one of up to three tries was acknowledged. The acknowledgement repeats the command, so an answer
+// that was damaged or cut short on the line does not pass for one.
+bool Send(const PortHandle& port, const Setting& setting, std::string_view code) {
+    return Retry({3, setting.retry_pause}, [&] {
+        return AskQn(port, Cat(setting.command, code), kQnAckLength) == Cat(setting.command, "ACK;");
     });
-    if (acknowledged) return Answer::Acknowledged;
-    return reply == kRecvBad ? Answer::None : Answer::Other;
 }
 
-// Only silence is a failure: hosts rely on meters that answer in other words being accepted.
 bool Apply(const PortHandle& port, const Setting& setting, std::string_view sent, const std::string& kept) {
-    const Answer answer = Send(port, setting, sent);
-    if (answer == Answer::Acknowledged) {
-        Meter().*setting.acknowledged_code = kept;
-        Delay(setting.settling_time);
-    }
-    return answer != Answer::None;
+    if (!Send(port, setting, sent)) return false;
+    Meter().*setting.acknowledged_code = kept;
+    Delay(setting.settling_time);
+    return true;
 }
 
 }  // namespace
@@ -142,7 +134,7 @@ bool SetStdMeterRange_QN8626(const PortHandle& port, int wiring, double volts, d
 }
 
 bool RestoreQnWiring(const PortHandle& port, std::string code) {
-    if (Send(port, kWiring, code) != Answer::Acknowledged) return false;
+    if (!Send(port, kWiring, code)) return false;
     Meter().StdMeterWiringCode = std::move(code);
     return true;
 }

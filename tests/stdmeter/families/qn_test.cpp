@@ -118,10 +118,11 @@ TEST_F(Qn, ARangeChangeIsThreeAcknowledgedCommands) {
                                             "IB00", "MSA", "IB0B"));
 }
 
-TEST_F(Qn, OnlySilenceFailsARangeChangeAndTheOtherStepsStillRun) {
+TEST_F(Qn, AStepThatIsNotAcknowledgedFailsAndTheOtherStepsStillRun) {
     StartLog();
-    line.Script({"NO;", "NO;", "NO;", "UBACK;", "", "", "NO;"});
-    EXPECT_TRUE(SetRange("QK8622", 1, 220, 5));
+    line.Script({"NO;", "NO;", "NO;", "UBACK;", "", "", "IBACK:"});
+    EXPECT_FALSE(SetRange("QK8622", 1, 220, 5));
+    EXPECT_THAT(TakeLog(), Contains("set8626=phase set failed;current set failed;"));
     EXPECT_EQ(Meter().StdMeterVoltCode, "1");
     EXPECT_EQ(Meter().StdMeterCurrCode, "None");
 

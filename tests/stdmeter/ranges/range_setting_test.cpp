@@ -5,6 +5,8 @@
 #include "foundation/state/options.h"
 #include "foundation/text/text.h"
 #include "stdmeter/model_setup.h"
+#include "tests/sim/instruments/a3_wire.h"
+#include "tests/sim/instruments/modbus_slave.h"
 #include "tests/sim/instruments/qn_meter.h"
 #include "tests/support/output_test.h"
 
@@ -13,8 +15,12 @@ namespace {
 
 class RangeSetting : public BenchTest {
 protected:
+    // The commands of the QN family, and those of the QK8244's text channel.
     static void AcknowledgeAsQn() {
-        Com(kMeterCom).AnswerWith([](const sim::Bytes& command) { return command.substr(0, 2) + "ACK;"; });
+        Com(kMeterCom).AnswerWith([](const sim::Bytes& command) -> sim::Bytes {
+            if (command.ends_with('\r')) return command.substr(0, 2) + "ACK;";
+            return sim::A3Bodies(command, sim::kA4Head).empty() ? "" : sim::A3Frame("SET:OK;", sim::kA4Head);
+        });
     }
     static std::vector<std::string> Sent() { return Com(kMeterCom).TakeSentText(); }
 };
@@ -65,6 +71,31 @@ TEST_F(RangeSetting, TheBareSettingKnowsFewerModels) {
          {"PS194U", "YT194U", "RX-30", "QK6646M", "QK6436P", "QK8244", "QKSOURCE1.0", "sfere"}) {
         SetStdMeterPara(model, 1, 220, 5, kMeterCom);
         EXPECT_THAT(Sent(), ElementsAre("MS0\r", "UB1\r", "IB\r")) << model;
+    }
+}
+
+// Each of these meters answers a range setting in a way that shows a damaged or cut-short answer: by an
+// acknowledgement that repeats the command, a CRC or a sum.
+TEST_F(RangeSetting, ADamagedAnswerIsNoSuccess) {
+    AcknowledgeAsQn();
+    sim::Line& line = Com(kMeterCom);
+    line.Add<sim::ModbusSlave>(55);
+    line.Add<sim::ModbusSlave>(0xB1);
+    const std::function<bool(const char*)> exports[] = {
+        [](const char* model) { return Set_Standard_Meter_Range(1, 220, 5, model, kMeterCom); },
+        [](const char* model) { return SetStdMeterPara(model, 1, 220, 5, kMeterCom); },
+    };
+    // The QK8244 takes its settings on the main meter's port.
+    for (const char* model : {"QN8626C-77", "QKSOURCE1.0", "QK6436P", "QK6646M", "QK8244,4", "VD-6222D9"}) {
+        for (const auto& set_range : exports) {
+            EXPECT_TRUE(set_range(model)) << model;
+            line.corrupt_replies = 1000;
+            EXPECT_FALSE(set_range(model)) << model << ", corrupt";
+            line.corrupt_replies = 0;
+            line.truncate_replies = 1000;
+            EXPECT_FALSE(set_range(model)) << model << ", cut short";
+            line.truncate_replies = 0;
+        }
     }
 }
 
