@@ -99,11 +99,16 @@ void HarmTable_FillFromSetPoint(HarmChannel voltage, HarmChannel current) {
     HarmTable_Fill(current, of_current);
 }
 
+bool HarmTable_Counted() {
+    return std::ranges::any_of(Output().HarmCount, [](int count) { return count > 0; });
+}
+
 bool Source_SendHarmonics(const SourceCall& call) {
     const Table table = Output().HarmTable;
     const std::string trace = Trace(table);
     if (trace.empty() || !call.Port()) return false;
     DebugLog("XieBo_output_dta", trace);
+    DetectSourceOnce(call.Port());
 
     if (!SourceLink().HarmABC) {
         return SendBlock(call, WaveType() == kSineWave ? Table{} : table, kCommonBlock);

@@ -24,8 +24,12 @@ void HarmTable_Fill(HarmChannel channel, std::span<const Harmonic> harmonics);
 // HarmTable_Fill with the three single harmonics of the set-point.
 void HarmTable_FillFromSetPoint(HarmChannel voltage, HarmChannel current);
 
+// Some channel counts a harmonic.
+bool HarmTable_Counted();
+
 // The block for all phases, which is zeros while the wave type is the sine, or with HarmABC one per phase.
-// False when the table is empty, a value does not fit its field, or a write fails.
+// Asks the source first which it takes, if nobody has. False when the table is empty, a value does not fit
+// its field, or a write fails.
 bool Source_SendHarmonics(const SourceCall& call);
 
 }  // namespace qkcom

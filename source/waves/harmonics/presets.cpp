@@ -69,7 +69,7 @@ void DropHarmonics(int wave_type) {
     const int currents = Output().HarmCount[kHarmI];
     DebugLogAt(2, "InitHarmSetting_wavetype_HarmOutputType_harmUnum_harmInum",
                Cat(wave_type, ',', SourceLink().HarmOutputType, ',', voltages, ',', currents));
-    if (wave_type == kSineWave && SourceLink().HarmOutputType == 0 && (voltages != 0 || currents != 0)) {
+    if (wave_type == kSineWave && SourceLink().HarmOutputType == 0 && HarmTable_Counted()) {
         if (Source_SendHarmonics(SourceCall{})) {
             DebugLog("InitHarmSettingOK", "xiebo_output_OK");
         } else {
