@@ -48,7 +48,7 @@ void SetSingleHarmonics(std::string_view tag, const std::array<double, 3>& angle
     point.HarmCurr = currents;
     DebugLog(tag, Join({Labelled("Ang", angles), Labelled("Num", orders), Labelled("Volt", voltages),
                         Labelled("Curr", currents)}));
-    HarmTable_FillFromSetPoint(kHarmU, kHarmI);
+    HarmTable_FillFromSetPoint();
 }
 
 template <class T>

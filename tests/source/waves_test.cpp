@@ -307,6 +307,15 @@ TEST_F(Waves, HarmonicsOfSinglePhasesReachASourceThatRaisesNothingOnCommand) {
     EXPECT_THAT(TakeRegisters(), testing::IsSupersetOf({0x0306, 0x0308, 0x030A, kSetPoint}));
 }
 
+TEST_F(Waves, SingleHarmonicsReachASourceWithHarmonicsPerPhase) {
+    WireSource(kPerPhase);
+    Set_Harmonic_Data1(3, 5, 7, 0, 90, 180, 1, 2, 3, 4, 5, 6);
+    ASSERT_TRUE(Adjust());
+    const std::string block =
+        Block("03 0000 0064  05 2328 00C8  07 4650 012C", "03 0000 0190  05 2328 01F4  07 4650 0258");
+    for (const int first : {0x0306, 0x0308, 0x030A}) EXPECT_EQ(LastWrite(first), block);
+}
+
 TEST_F(Waves, HarmonicsGivenBeforeTheSourceWasAskedGoWhereItTakesThem) {
     const std::string phase_b = "03 0BB8 03E8", currents = "05 6978 07D0";
     const struct {

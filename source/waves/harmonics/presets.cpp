@@ -42,12 +42,6 @@ constexpr Preset kPresets[] = {
     {23, {}, kPulsedI},
 };
 
-// Both kinds of channel are filled, since the source may not have been asked yet which it takes.
-void ForEachChannelPair(const auto& fill) {
-    fill(kHarmU, kHarmI);
-    for (const int phase : kPhases) fill(kVoltageChannels[phase], kCurrentChannels[phase]);
-}
-
 void ClearTable() {
     Output().HarmTable = {};
     Output().HarmCount = {};
@@ -86,7 +80,7 @@ void SelectWave(int wave_type) {
     if (preset != std::end(kPresets)) {
         Load(*preset);
     } else if (wave_type == kSingleHarmonicsWave) {
-        ForEachChannelPair(HarmTable_FillFromSetPoint);
+        HarmTable_FillFromSetPoint();
     } else {
         DropHarmonics(wave_type);
     }
