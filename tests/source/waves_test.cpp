@@ -1,5 +1,6 @@
 // Outputs that are no plain sine: what reaches the source, and in which order.
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "foundation/text/text.h"
@@ -294,26 +295,28 @@ TEST_F(Waves, ASourceThatRaisesNothingOnCommandIsSentTheWaveTheSetPointNames) {
     EXPECT_THAT(TakeRegisters(), ElementsAre(0x0306, 0x0308, 0x030A));
 }
 
-// Whichever channels the host names, the source gets them as it takes harmonics: in a block per phase, or in
-// one for all phases.
-TEST_F(Waves, HarmonicsOfSinglePhasesReachASourceThatRaisesNothingOnCommand) {
-    WireSource(kPerPhase);
-    SetHarmValue2019(3, 3, 5, 0);
-    SetHarmValue2019(8, 7, 1, 90);
-    ASSERT_TRUE(Adjust());
-    EXPECT_EQ(LastWrite(0x0306), Block("03 0000 01F4", ""));
-    EXPECT_EQ(LastWrite(0x0308), Block("", ""));
-    EXPECT_EQ(LastWrite(0x030A), Block("", "07 2328 0064"));
-    EXPECT_THAT(TakeRegisters(), testing::IsSupersetOf({0x0306, 0x0308, 0x030A, kSetPoint}));
-}
-
-TEST_F(Waves, SingleHarmonicsReachASourceWithHarmonicsPerPhase) {
-    WireSource(kPerPhase);
-    Set_Harmonic_Data1(3, 5, 7, 0, 90, 180, 1, 2, 3, 4, 5, 6);
-    ASSERT_TRUE(Adjust());
-    const std::string block =
+// A source that takes harmonics per phase gets a block for each phase, whichever channels the host filled.
+TEST_F(Waves, HarmonicsReachEachPhaseOfASourceThatRaisesNothingOnCommand) {
+    const std::string singles =
         Block("03 0000 0064  05 2328 00C8  07 4650 012C", "03 0000 0190  05 2328 01F4  07 4650 0258");
-    for (const int first : {0x0306, 0x0308, 0x030A}) EXPECT_EQ(LastWrite(first), block);
+    const struct {
+        std::function<void()> select;
+        std::array<std::string, 3> blocks;
+    } cases[] = {
+        {[] {
+             SetHarmValue2019(3, 3, 5, 0);
+             SetHarmValue2019(8, 7, 1, 90);
+         },
+         {Block("03 0000 01F4", ""), Block("", ""), Block("", "07 2328 0064")}},
+        {[] { Set_Harmonic_Data1(3, 5, 7, 0, 90, 180, 1, 2, 3, 4, 5, 6); }, {singles, singles, singles}},
+    };
+    for (const auto& [select, blocks] : cases) {
+        WireSource(kPerPhase);
+        select();
+        ASSERT_TRUE(Adjust());
+        for (const int phase : {0, 1, 2}) EXPECT_EQ(LastWrite(0x0306 + 2 * phase), blocks[phase]) << phase;
+        EXPECT_THAT(TakeRegisters(), testing::IsSupersetOf({0x0306, 0x0308, 0x030A, kSetPoint}));
+    }
 }
 
 TEST_F(Waves, HarmonicsGivenBeforeTheSourceWasAskedGoWhereItTakesThem) {
