@@ -26,17 +26,20 @@ bool HarmonicsTaken(bool downloaded) {
     return downloaded || FailWith(error_text::kHarmonicsFailed);
 }
 
+// A source that raises harmonics on command is given the table for the wave type that names it. One that does
+// not is given it before every output that is no sine, as long as the table holds anything.
+bool TableDue() {
+    if (SourceLink().HarmOutputType != 0) return WaveType() == kHostHarmonicsWave;
+    return HarmTable_Counted();
+}
+
 bool DownloadWave(const SourceCall& call, const OutputRequest& load) {
-    if (WaveType() != kSineWave && SourceLink().HarmOutputType == 0) {
-        const bool has_harmonics = Output().HarmCount[kHarmU] > 0 || Output().HarmCount[kHarmI] > 0;
-        return !has_harmonics || HarmonicsTaken(Source_SendHarmonics(call));
-    }
     switch (WaveType()) {
+        case kSineWave: return true;
         case kSynthesisedWave: return HarmonicsTaken(SendSynthWave(call, load));
-        case kHostHarmonicsWave: return HarmonicsTaken(Source_SendHarmonics(call));
         case kDynamicLoadWave:
             return Source_SendDynamicLoad(call) || FailWith(error_text::kDynamicLoadFailed);
-        default: return true;
+        default: return !TableDue() || HarmonicsTaken(Source_SendHarmonics(call));
     }
 }
 

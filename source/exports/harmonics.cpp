@@ -17,17 +17,15 @@ namespace {
 constexpr int kTestStateRegister = 0x0234;
 constexpr int kHarmStandardRegister = 0x0238;
 
-// 0 names the voltages, 1 the currents and 2 both. The host numbers single phases as the table does.
+// 0 names the voltages, 1 the currents and 2 both. The host numbers single phases as the table does. It may
+// name them before the source has said whether it takes harmonics per phase, so each harmonic goes into the
+// channel for all phases and into that of its own phase, and the download sends the set the source takes.
 std::vector<HarmChannel> ChannelsOf(int flag) {
-    using Channels = std::vector<HarmChannel>;
-    const auto either = [](const Channels& common, const Channels& per_phase) {
-        return SourceLink().HarmABC ? per_phase : common;
-    };
-    if (flag == 0) return either({kHarmU}, {kHarmUa, kHarmUb, kHarmUc});
-    if (flag == 1) return either({kHarmI}, {kHarmIa, kHarmIb, kHarmIc});
-    if (flag == 2) return either({kHarmU, kHarmI}, {kHarmUa, kHarmUb, kHarmUc, kHarmIa, kHarmIb, kHarmIc});
+    if (flag == 0) return {kHarmU, kHarmUa, kHarmUb, kHarmUc};
+    if (flag == 1) return {kHarmI, kHarmIa, kHarmIb, kHarmIc};
+    if (flag == 2) return {kHarmU, kHarmI, kHarmUa, kHarmUb, kHarmUc, kHarmIa, kHarmIb, kHarmIc};
     if (flag < kHarmUa || flag > kHarmIc) return {};
-    return either({flag < kHarmIa ? kHarmU : kHarmI}, {static_cast<HarmChannel>(flag)});
+    return {flag < kHarmIa ? kHarmU : kHarmI, static_cast<HarmChannel>(flag)};
 }
 
 // "Ang1-30,Ang2-0,Ang3-12.5"
@@ -50,7 +48,7 @@ void SetSingleHarmonics(std::string_view tag, const std::array<double, 3>& angle
     point.HarmCurr = currents;
     DebugLog(tag, Join({Labelled("Ang", angles), Labelled("Num", orders), Labelled("Volt", voltages),
                         Labelled("Curr", currents)}));
-    HarmTable_FillFromSetPoint(kHarmU, kHarmI);
+    HarmTable_FillFromSetPoint();
 }
 
 template <class T>

@@ -1,5 +1,6 @@
 // Outputs that are no plain sine: what reaches the source, and in which order.
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "foundation/text/text.h"
@@ -195,8 +196,9 @@ TEST_F(Waves, TheLogShowsWhatTheTableTakesAndRefuses) {
         "5,155,20||5,0;7,155,25||5,1;",
         "InitHarmSettingOK=xiebo_output_OK",
         "SetHarmValue2019_uiflag7_harmNum2=harmvalue:1.5,harmang90",
-        "AddHarmNum1U,I,Ua,Ub,Uc,Ia,Ib,Ic=0,10,0,0,0,0,0,0",
+        "AddHarmNum7U,I,Ua,Ub,Uc,Ia,Ib,Ic=0,10,0,0,0,0,10,0",
         "AddHarmNum1=no place to add data",
+        "AddHarmNum7=no place to add data",
         "SetHarmValue2019=no such channel:-1",
         "SetHarmValue=no such order:52",
         "SetHarmStandard=open commport failed:portnum:" + std::to_string(kMissingCom),
@@ -270,19 +272,80 @@ TEST_F(Waves, ADipAndADynamicLoadPrecedeTheirSetPoint) {
     EXPECT_THAT(TakeRegisters(), ElementsAre(kLoadPattern, kSetPoint, kWriteBack));
 }
 
-TEST_F(Waves, ASourceThatRaisesNothingOnCommandIsSentOnlyTheTable) {
+TEST_F(Waves, ASourceThatRaisesNothingOnCommandIsSentTheWaveTheSetPointNames) {
     WireSource(kPerPhase);
     SetHarmValue("U", 3, 10, 0);
     ASSERT_TRUE(Adjust());
+    EXPECT_EQ(Analyse(0, 3), std::pair(0.0, 10.0));
+    std::vector<int> expected;
+    for (int block = 0x0102; block <= 0x0113; ++block) expected.push_back(block);
+    expected.insert(expected.end(), {kSetPoint, kWriteBack});
+    EXPECT_EQ(TakeRegisters(), expected);
+
     SetDynamicLoad(10, 300);
     ASSERT_TRUE(Adjust());
-    EXPECT_THAT(TakeRegisters(), Each(testing::AnyOf(kSetPoint, kWriteBack)));
+    EXPECT_EQ(LastWrite(kLoadPattern), "00 0A 01 2C");
+    EXPECT_THAT(TakeRegisters(), ElementsAre(kLoadPattern, kSetPoint, kWriteBack));
 
     SetHarmValue2019(2, 60, 5, 0);
     ASSERT_TRUE(Adjust());
     TakeRegisters();
     InitHarmonicSetting(0);
     EXPECT_EQ(LastWrite(0x030A), Block("3C 0000 01F4", "3C 0000 01F4"));
+    EXPECT_THAT(TakeRegisters(), ElementsAre(0x0306, 0x0308, 0x030A));
+}
+
+// A source that takes harmonics per phase gets a block for each phase, whichever channels the host filled.
+TEST_F(Waves, HarmonicsReachEachPhaseOfASourceThatRaisesNothingOnCommand) {
+    const std::string singles =
+        Block("03 0000 0064  05 2328 00C8  07 4650 012C", "03 0000 0190  05 2328 01F4  07 4650 0258");
+    const struct {
+        std::function<void()> select;
+        std::array<std::string, 3> blocks;
+    } cases[] = {
+        {[] {
+             SetHarmValue2019(3, 3, 5, 0);
+             SetHarmValue2019(8, 7, 1, 90);
+         },
+         {Block("03 0000 01F4", ""), Block("", ""), Block("", "07 2328 0064")}},
+        {[] { Set_Harmonic_Data1(3, 5, 7, 0, 90, 180, 1, 2, 3, 4, 5, 6); }, {singles, singles, singles}},
+    };
+    for (const auto& [select, blocks] : cases) {
+        WireSource(kPerPhase);
+        select();
+        ASSERT_TRUE(Adjust());
+        for (const int phase : {0, 1, 2}) EXPECT_EQ(LastWrite(0x0306 + 2 * phase), blocks[phase]) << phase;
+        EXPECT_THAT(TakeRegisters(), testing::IsSupersetOf({0x0306, 0x0308, 0x030A, kSetPoint}));
+    }
+}
+
+TEST_F(Waves, HarmonicsGivenBeforeTheSourceWasAskedGoWhereItTakesThem) {
+    const std::string phase_b = "03 0BB8 03E8", currents = "05 6978 07D0";
+    const struct {
+        int flags;
+        std::map<int, std::string> blocks;
+    } cases[] = {
+        {kPerPhase,
+         {{0x0306, Block("", currents)}, {0x0308, Block(phase_b, currents)}, {0x030A, Block("", currents)}}},
+        {0, {{kHarmonics, Block(phase_b, currents)}}},
+    };
+    for (const auto& [flags, blocks] : cases) {
+        Wire("QK8622B", Source::kWithFlags, flags);
+        SetHarmValue2019(4, 3, 10, 30);
+        SetHarmValue2019(1, 5, 20, 270);
+        ASSERT_TRUE(Adjust());
+        for (const auto& [first, block] : blocks) EXPECT_EQ(LastWrite(first), block) << flags;
+        EXPECT_THAT(TakeRegisters(), Not(Contains(flags ? kHarmonics : 0x0306)));
+    }
+}
+
+TEST_F(Waves, ADroppedTableGoesWhereTheSourceTakesItAlthoughItWasNotAskedYet) {
+    Wire("QK8622B", Source::kWithFlags, kPerPhase);
+    Com(kSourceCom).drop_requests = 100;
+    VFall_Times(0, kSourceCom);
+    Com(kSourceCom).drop_requests = 0;
+    InitHarmonicSetting(6);
+    InitHarmonicSetting(0);
     EXPECT_THAT(TakeRegisters(), ElementsAre(0x0306, 0x0308, 0x030A));
 }
 

@@ -5,8 +5,9 @@
  * Contents are percent of the fundamental, angles degrees. An output fails when a value is not finite or does
  * not fit the source's registers: orders up to 255, contents from 0 to 655.35.
  *
- * Adjust_UI and its variants send a computed wave, or the parameters of the dynamic load, only to a source
- * that raises harmonics on command. Any other gets just the wave type, and the output does not fail for it.
+ * Adjust_UI and its variants send every source a computed wave, or the parameters of the dynamic load. A
+ * source that raises harmonics on command is sent the table for wave type 9 only; any other is sent it before
+ * every output that is no sine, as long as the table holds anything.
  */
 #ifndef QKCOM_HARMONICS_H
 #define QKCOM_HARMONICS_H
@@ -30,8 +31,8 @@ QKCOM_API void InitHarmonicSetting(int32_t wave_type);
 
 /* Puts one harmonic into the table, in place of one of the same order, and selects wave type 9. `channels` is
  * 0 for the voltages, 1 the currents, 2 both, 3 to 5 Ua to Uc, 6 to 8 Ia to Ic; any other adds nothing. A
- * channel holds ten orders and ignores further ones. Single phases need a source that has them and has been
- * talked to before; otherwise they stand for all three. */
+ * channel holds ten orders and ignores further ones. Single phases reach a source that has them, even if it
+ * has not been talked to yet; any other takes them for all three. */
 QKCOM_API void SetHarmValue2019(int32_t channels, int32_t order, double content, double angle);
 
 /* Three harmonics, as wave type 2. Each array is followed by the index of its last element. A call with an

@@ -88,15 +88,21 @@ void HarmTable_Fill(HarmChannel channel, std::span<const Harmonic> harmonics) {
     Output().HarmCount[channel] = Narrow<int>(harmonics.size());
 }
 
-void HarmTable_FillFromSetPoint(HarmChannel voltage, HarmChannel current) {
+void HarmTable_FillFromSetPoint() {
     const Power_Data& point = Output().OutputParams;
     std::array<Harmonic, 3> of_voltage, of_current;
     for (std::size_t n = 0; n < point.HarmNum.size(); ++n) {
         of_voltage[n] = {point.HarmNum[n], point.HarmAng[n], point.HarmVolt[n]};
         of_current[n] = {point.HarmNum[n], point.HarmAng[n], point.HarmCurr[n]};
     }
-    HarmTable_Fill(voltage, of_voltage);
-    HarmTable_Fill(current, of_current);
+    ForEachChannelPair([&](HarmChannel voltage, HarmChannel current) {
+        HarmTable_Fill(voltage, of_voltage);
+        HarmTable_Fill(current, of_current);
+    });
+}
+
+bool HarmTable_Counted() {
+    return std::ranges::any_of(Output().HarmCount, [](int count) { return count > 0; });
 }
 
 bool Source_SendHarmonics(const SourceCall& call) {
@@ -104,6 +110,7 @@ bool Source_SendHarmonics(const SourceCall& call) {
     const std::string trace = Trace(table);
     if (trace.empty() || !call.Port()) return false;
     DebugLog("XieBo_output_dta", trace);
+    DetectSourceOnce(call.Port());
 
     if (!SourceLink().HarmABC) {
         return SendBlock(call, WaveType() == kSineWave ? Table{} : table, kCommonBlock);

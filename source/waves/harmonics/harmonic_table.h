@@ -21,11 +21,22 @@ void HarmTable_SetEntry(HarmChannel channel, const Harmonic& harmonic);
 // Writes the first cells of a channel and makes that their count. The cells behind them stay.
 void HarmTable_Fill(HarmChannel channel, std::span<const Harmonic> harmonics);
 
-// HarmTable_Fill with the three single harmonics of the set-point.
-void HarmTable_FillFromSetPoint(HarmChannel voltage, HarmChannel current);
+// Each voltage channel with its current channel. Both kinds are filled, since the source may not have been
+// asked yet which it takes.
+void ForEachChannelPair(const auto& fill) {
+    fill(kHarmU, kHarmI);
+    for (const int phase : kPhases) fill(kVoltageChannels[phase], kCurrentChannels[phase]);
+}
+
+// HarmTable_Fill of every channel with the three single harmonics of the set-point.
+void HarmTable_FillFromSetPoint();
+
+// Some channel counts a harmonic.
+bool HarmTable_Counted();
 
 // The block for all phases, which is zeros while the wave type is the sine, or with HarmABC one per phase.
-// False when the table is empty, a value does not fit its field, or a write fails.
+// Asks the source first which it takes, if nobody has. False when the table is empty, a value does not fit
+// its field, or a write fails.
 bool Source_SendHarmonics(const SourceCall& call);
 
 }  // namespace qkcom

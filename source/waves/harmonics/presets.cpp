@@ -42,12 +42,6 @@ constexpr Preset kPresets[] = {
     {23, {}, kPulsedI},
 };
 
-// Both kinds of channel are filled, since the source may not have been asked yet which it takes.
-void ForEachChannelPair(const auto& fill) {
-    fill(kHarmU, kHarmI);
-    for (const int phase : kPhases) fill(kVoltageChannels[phase], kCurrentChannels[phase]);
-}
-
 void ClearTable() {
     Output().HarmTable = {};
     Output().HarmCount = {};
@@ -69,7 +63,7 @@ void DropHarmonics(int wave_type) {
     const int currents = Output().HarmCount[kHarmI];
     DebugLogAt(2, "InitHarmSetting_wavetype_HarmOutputType_harmUnum_harmInum",
                Cat(wave_type, ',', SourceLink().HarmOutputType, ',', voltages, ',', currents));
-    if (wave_type == kSineWave && SourceLink().HarmOutputType == 0 && (voltages != 0 || currents != 0)) {
+    if (wave_type == kSineWave && SourceLink().HarmOutputType == 0 && HarmTable_Counted()) {
         if (Source_SendHarmonics(SourceCall{})) {
             DebugLog("InitHarmSettingOK", "xiebo_output_OK");
         } else {
@@ -86,7 +80,7 @@ void SelectWave(int wave_type) {
     if (preset != std::end(kPresets)) {
         Load(*preset);
     } else if (wave_type == kSingleHarmonicsWave) {
-        ForEachChannelPair(HarmTable_FillFromSetPoint);
+        HarmTable_FillFromSetPoint();
     } else {
         DropHarmonics(wave_type);
     }
