@@ -32,13 +32,13 @@ ByteView WithoutLeading(char byte, ByteView bytes) {
 
 ByteView WithoutPreamble(ByteView reply) { return WithoutLeading('\xFD', WithoutLeading('\xFE', reply)); }
 
-// Kind, address, length, ..., sum, 17h. The length byte tells when a reply is complete,
+// Kind, address, length, ..., sum, 17h. The length byte tells when a reply is complete.
 bool CheckCustomFrameLength(ByteView reply) {
     const ByteView frame = WithoutPreamble(reply);
     return frame.size() >= 3 && std::cmp_equal(ByteAt(frame, 2), frame.size());
 }
 
-// and the sum of the bytes between it and the sum, with the closing 17h, whether it came intact.
+// Whether a complete reply came intact: its sum covers the bytes between the length byte and itself.
 bool IsIntactCustomFrame(ByteView reply) {
     const ByteView frame = WithoutPreamble(reply);
     return CheckCustomFrameLength(reply) && frame.size() >= 5 && frame.ends_with('\x17') &&

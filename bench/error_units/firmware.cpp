@@ -62,7 +62,8 @@ private:
     PortHandle port_;
 };
 
-// 01 address 00 ... 17: the third byte from the kind byte on, behind whatever preamble the boot loader sends.
+// A boot loader refuses a block with 00 in the third byte from the kind byte on (01 address 00 ... 17),
+// whatever preamble it sends before.
 bool IsRefusal(std::string_view reply) { return MidText(WithoutWakeUpBytes(reply), 5, 2) == "00"; }
 
 bool ConnectStep(const BootLoader& loader, Step step, const Bytes& data, double pause) {
