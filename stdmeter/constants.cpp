@@ -217,9 +217,11 @@ constexpr ConstantRule kRules[] = {
     {"QK6436P", Qk6436P},
 };
 
-// A constant of 0 makes the quotient infinite or no number, which Round refuses like any that does not fit.
+// Multiplied first, which is exact for whole numbers, so that a count that lies halfway stays there and goes
+// to the even one: 3 pulses at 80000 against 200000 are 7.5, sent as 8. A constant of 0 makes the quotient
+// infinite or no number, which Round refuses like any that does not fit.
 std::int64_t PulseCount(std::int32_t meter_pulses, double meter_const, double std_const) {
-    return Round(meter_pulses / meter_const * std_const);
+    return Round(meter_pulses * std_const / meter_const);
 }
 
 }  // namespace

@@ -32,10 +32,17 @@ ByteView WithoutLeading(char byte, ByteView bytes) {
 
 ByteView WithoutPreamble(ByteView reply) { return WithoutLeading('\xFD', WithoutLeading('\xFE', reply)); }
 
-// The length byte is all that is checked of a reply.
+// Kind, address, length, ..., sum, 17h. The length byte tells when a reply is complete.
 bool CheckCustomFrameLength(ByteView reply) {
     const ByteView frame = WithoutPreamble(reply);
     return frame.size() >= 3 && std::cmp_equal(ByteAt(frame, 2), frame.size());
+}
+
+// Whether a complete reply came intact: its sum covers the bytes between the length byte and itself.
+bool IsIntactCustomFrame(ByteView reply) {
+    const ByteView frame = WithoutPreamble(reply);
+    return CheckCustomFrameLength(reply) && frame.size() >= 5 && frame.ends_with('\x17') &&
+           frame.substr(frame.size() - 2, 1) == Sum8(frame.substr(3, frame.size() - 5));
 }
 
 // Between the length byte and the sum.
@@ -100,7 +107,7 @@ std::optional<Bytes> ErrorMeterCustomSend(int32_t port_no, const CustomRequest& 
         if (!HexSendLogged(port, request.Frame)) return std::nullopt;
         Delay(0.1);
         const Bytes reply = RecvCustomFrame(port, Config().ErrWaittime);
-        return CheckCustomFrameLength(reply) ? std::optional{reply} : std::nullopt;
+        return IsIntactCustomFrame(reply) ? std::optional{reply} : std::nullopt;
     });
 }
 

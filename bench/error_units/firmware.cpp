@@ -15,6 +15,7 @@
 #include "foundation/exports/boundary.h"
 #include "foundation/files/ini_file.h"
 #include "foundation/serial/checksums.h"
+#include "foundation/serial/frame_rules.h"
 #include "foundation/serial/receive.h"
 #include "foundation/serial/wait.h"
 #include "foundation/text/text.h"
@@ -61,6 +62,10 @@ private:
     PortHandle port_;
 };
 
+// A boot loader refuses a block with 00 in the third byte from the kind byte on (01 address 00 ... 17),
+// whatever preamble it sends before.
+bool IsRefusal(std::string_view reply) { return MidText(WithoutWakeUpBytes(reply), 5, 2) == "00"; }
+
 bool ConnectStep(const BootLoader& loader, Step step, const Bytes& data, double pause) {
     const bool done =
         loader.IsBroadcast() ? loader.Send(step, data) : !IsRecvBad(loader.Ask(step, data, 2.0));
@@ -95,8 +100,7 @@ bool Transfer(const BootLoader& loader, const std::vector<Bytes>& blocks, double
             Delay(block_delay);
         } else {
             const std::string reply = loader.Ask(kBlock, block, 3.0);
-            const bool refused = MidText(reply, 5, 2) == "00";
-            if (refused || IsRecvBad(reply)) return false;
+            if (IsRecvBad(reply) || IsRefusal(reply)) return false;
             DebugLog(tag, reply);
             upgrade.ErrUnitUpgradeStage =
                 static_cast<double>(number * 100) / static_cast<double>(blocks.size());

@@ -28,6 +28,16 @@ std::string WithoutColons(std::string mac) {
     return mac;
 }
 
+// The meter address that a MAC stands for. A frame holds twelve digits, so a longer address would be cut to
+// that of another meter.
+std::optional<std::string> MeterAddressOf(std::string_view mac) {
+    std::string address = MacToAddress(mac);
+    if (address.size() != kBtAddressLength) return std::nullopt;
+    return address;
+}
+
+constexpr char kNoMeterAddress[] = "meterAddress is not right!";
+
 // Nothing for a reply that reports success, else the state that it reports.
 using RefusalOf = std::optional<std::string> (*)(const Frame645& reply);
 
@@ -72,10 +82,11 @@ qk_bool BtConnectMeter_CSG(char** message, const char* local_mac, const char* sl
         if (local.size() != kBtAddressLength) return BtFailure("LocalMAC not right!");
         if (slave.size() != kBtAddressLength) return BtFailure("SlaveMAC not right!");
 
-        const std::string address = MacToAddress(slave);
+        const std::optional<std::string> address = MeterAddressOf(slave);
+        if (!address) return BtFailure(kNoMeterAddress);
         const std::string data = Coded(local) + Coded(slave) + Coded(HexByte(channel));
         // The unit takes this request under the control code of a reply.
-        const std::string frame = Code645_2007(address, kReadReply, kConnectIdentifier, data);
+        const std::string frame = Code645_2007(*address, kReadReply, kConnectIdentifier, data);
         return Command(exchange, SetSerialPort(port, Text(settings)), kConnect, frame);
     });
 }
@@ -85,13 +96,13 @@ qk_bool BtSetMeterChannel_CSG(char** message, const char* meter_mac, const char*
     return RunBtCommand(message, [&](BtExchange& exchange) {
         const std::string mac = WithoutColons(Text(meter_mac));
         if (mac.size() != kBtAddressLength) return BtFailure("MeterMac is not right!");
-        const std::string address = MacToAddress(mac);
-        if (address.size() != kBtAddressLength) return BtFailure("meterAddress is not right!");
+        const std::optional<std::string> address = MeterAddressOf(mac);
+        if (!address) return BtFailure(kNoMeterAddress);
 
         const int mask = (f == 1) << 3 | (e == 1) << 2 | (d == 1) << 1 | (c == 1);
         const std::string data =
             mask == 0 ? "" : Coded(HexByte(a)) + Coded(HexByte(b)) + Coded(HexByte(mask));
-        const std::string frame = Code645_2007(address, kReadRequest, kChannelIdentifier, data);
+        const std::string frame = Code645_2007(*address, kReadRequest, kChannelIdentifier, data);
         return Command(exchange, SetSerialPort(port, Text(settings)), kSetChannel, frame);
     });
 }

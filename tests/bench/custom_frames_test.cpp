@@ -34,7 +34,7 @@ TEST_F(CustomFrames, AreCompletedAndJudged) {
 }
 
 TEST_F(CustomFrames, AReplyOfTheWrongLengthIsNone) {
-    line.Script({Hex("01 42 07 06 06 17"), "", Hex("FD FD 01 42 06 06 00 17")});
+    line.Script({Hex("01 42 07 06 06 17"), "", Hex("FD FD 01 42 06 06 06 17")});
     TextBuffer payload;
     // Twice 0.1 s before each receive, which ends at a gap, the time-out or a whole frame; 0.2 s after a
     // failure.
@@ -42,6 +42,24 @@ TEST_F(CustomFrames, AReplyOfTheWrongLengthIsNone) {
                 ElementsAre(200 + 302 + 200, 200 + 501 + 200, 200 + 1));
     EXPECT_EQ(payload.Text(), "06");
     EXPECT_THAT(Pauses([] { ErrorMeterCustomComm(255, "03", "", kBusCom); }), ElementsAre(300, 300, 300));
+}
+
+TEST_F(CustomFrames, AReplyWithABadSumOrEndIsNone) {
+    const std::vector<std::pair<const char*, std::function<void()>>> faults{
+        {"corrupt", [&] { line.corrupt_replies = 3; }},
+        {"cut short", [&] { line.truncate_replies = 3; }},
+        {"wrong end", [&] { line.Script(std::vector<sim::Bytes>(3, Hex("FE FE 01 42 06 06 06 16"))); }},
+    };
+    for (const auto& [name, apply] : faults) {
+        SCOPED_TRACE(name);
+        apply();
+        EXPECT_FALSE(ErrorMeterCustomComm(1, "03", "", kBusCom));
+        apply();
+        TextBuffer payload;
+        EXPECT_FALSE(ErrorMeterCustomComm_BackData(payload, 1, "FE", "01", "03", "", kBusCom));
+        EXPECT_EQ(payload.Text(), "");
+        EXPECT_THAT(line.TakeSent(), SizeIs(6));
+    }
 }
 
 TEST_F(CustomFrames, WholeFramesGoOutAsTheyAre) {

@@ -15,9 +15,10 @@ public:
             return {};
         }
         const bool taken = sim::Number(request, 8) != 5 || TakeBlock(request.substr(9, request.size() - 10));
-        return to_all ? "" : Hex(taken ? "01 43 01 17" : "01 43 00 17");
+        return to_all ? "" : preamble + Hex(taken ? "01 43 01 17" : "01 43 00 17");
     }
 
+    sim::Bytes preamble;  // in front of its replies
     sim::Bytes image;
     bool complete = false;
     unsigned refused_block = 0;
@@ -116,9 +117,14 @@ TEST_F(Firmware, TheHostWatchesAndStopsFromInsideTheWaits) {
 
 TEST_F(Firmware, ARefusedOrUnansweredBlockEndsTheTransfer) {
     unit.refused_block = 3;
-    EXPECT_FALSE(Upgrade(2, 4096));
-    EXPECT_THAT(line.TakeSent(), SizeIs(3));
-    EXPECT_EQ(GetErrUnitUpgradeStage(), 50);
+    for (const char* preamble : {"", "FE FE", "FE FE FE FE FE"}) {
+        SCOPED_TRACE(preamble);
+        unit.preamble = Hex(preamble);
+        unit.image.clear();
+        EXPECT_FALSE(Upgrade(2, 4096));
+        EXPECT_THAT(line.TakeSent(), SizeIs(3));
+        EXPECT_EQ(GetErrUnitUpgradeStage(), 50);
+    }
 
     EXPECT_THAT(Pauses([&] { EXPECT_FALSE(Upgrade(7, 4096)); }), ElementsAre(3001));
     EXPECT_EQ(GetErrUnitUpgradeStage(), 0.1);

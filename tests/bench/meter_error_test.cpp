@@ -48,6 +48,15 @@ TEST_F(ErrorTest, WhatCannotBeSentRightIsNotSent) {
     });
 }
 
+TEST_F(ErrorTest, AnExactHalfOfAStandardPulseGoesToTheEvenCount) {
+    SetStdConst(200000);
+    Check({
+        {CALL(Error_Start(1, 80000, 3, kBusCom)), {Frame(0x42, 0x02, "0003000000008")}},
+        {CALL(Error_Start(1, 80000, 1, kBusCom)), {Frame(0x42, 0x02, "0001000000002")}},
+        {CALL(ConstTest_Start(1, 80000, kBusCom)), {Frame(0x42, 0x15, "000000000002")}},
+    });
+}
+
 TEST_F(ErrorTest, TransformerRatiosScaleErrorTestsOnly) {
     SetStdConst(1e6);
     Set_HMC_2011(true, 1, 1, 1, 1, 1, 100, 500);

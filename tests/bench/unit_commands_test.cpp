@@ -106,6 +106,17 @@ TEST_F(UnitCommands, CircuitsAndChannels) {
     });
 }
 
+TEST_F(UnitCommands, TheReferenceClockTakesOnlyAWholeAcknowledgement) {
+    const std::vector<std::string> thrice = Thrice("FE FE FE FE FE 01 A9 03 06 09 17 0D");
+    Check({{CALL(SetRefClock(1, kBusCom)), thrice, sim::kNak, kNoOutput, false}});
+    for (int sim::Line::*fault : {&sim::Line::corrupt_replies, &sim::Line::truncate_replies}) {
+        line.*fault = 3;
+        Check({{CALL(SetRefClock(1, kBusCom)), thrice, sim::kAck, kNoOutput, false}});
+    }
+    line.Script(std::vector(3, Hex("01 A9 06 06 06 16")));
+    Check({{CALL(SetRefClock(1, kBusCom)), thrice, sim::kAck, kNoOutput, false}});
+}
+
 // A reply takes a millisecond.
 TEST_F(UnitCommands, Waits) {
     EXPECT_THAT(Pauses([] { ErrorClear(1, kBusCom); }), ElementsAre(1 + 10, 1));

@@ -66,18 +66,34 @@ std::optional<std::string> SwitchesFromDigits(const UnitReply& reply) {
     return states + "00";
 }
 
+// The first `count` bytes behind the length. Nothing when the board sent fewer: its sum and the closing 17h
+// are no states.
+std::optional<Bytes> LeadingPayload(const BoardReply& reply, std::size_t count) {
+    const Bytes payload = Payload(reply);
+    if (payload.size() < count) return std::nullopt;
+    return payload.substr(0, count);
+}
+
 // The bits are the second byte behind the length.
-std::string ChannelsFromBits(const BoardReply& reply) { return HexToBinStr(MidText(reply.Hex, 9, 2)); }
+bool HandBackChannelBits(TextOut out, const BoardReply& reply) {
+    if (!reply) {
+        out.Set("");
+        return false;
+    }
+    const std::optional<Bytes> bytes = LeadingPayload(reply, 2);
+    if (bytes) out.Set(HexToBinStr(ToHex(bytes->substr(1))));
+    return bytes.has_value();
+}
 
 bool HandBackChannelDigits(TextOut out, const BoardReply& reply) {
     if (!reply) {
         out.Set(reply.Hex);
         return false;
     }
-    std::string states = FromHex(MidText(reply.Hex, 7, 2 * kReportedStates));
-    if (states.size() != kReportedStates) return false;
-    for (char& state : states) state = state == '0' ? '0' : '1';
-    out.Set(states);
+    std::optional<Bytes> states = LeadingPayload(reply, kReportedStates);
+    if (!states) return false;
+    for (char& state : *states) state = state == '0' ? '0' : '1';
+    out.Set(*states);
     return true;
 }
 
@@ -145,7 +161,7 @@ qk_bool SetFCStateCust(int32_t position, int32_t a, int32_t b, uint8_t port) {
 qk_bool GetFCState(char** states, int32_t position, uint8_t port) {
     return Guarded([&] {
         const TextOut out{states};
-        if (HasOldBoards()) return HandBack(out, Ask(SwitchBoard(port, position), kReadFC), ChannelsFromBits);
+        if (HasOldBoards()) return HandBackChannelBits(out, Ask(SwitchBoard(port, position), kReadFC));
         return HandBackChannelDigits(out, Ask(SwitchBoard(port, position), kReadFC));
     });
 }

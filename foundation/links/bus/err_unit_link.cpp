@@ -87,17 +87,19 @@ std::optional<Bytes> RecvBytesText(const PortHandle& port, std::size_t size, dou
     return reply.Content();
 }
 
-// The sum covers the bytes between the length and itself.
+// The sum covers the bytes between the length and itself, and 17h closes the frame.
 bool IsIntact(ByteView reply) {
-    return reply.substr(reply.size() - 2, 1) == Sum8(reply.substr(3, reply.size() - 5));
+    return reply.ends_with('\x17') &&
+           reply.substr(reply.size() - 2, 1) == Sum8(reply.substr(3, reply.size() - 5));
 }
 
 int StatusOf(ByteView reply) { return ByteAt(reply, 3); }
 
 bool IsAccepted(const Head& head, ByteView reply) {
+    if (!IsIntact(reply)) return false;
+    // The clock-test board's selections count only when acknowledged.
     if (head.address == kClockBoard) return StatusOf(reply) == kAck;
-    return IsIntact(reply) &&
-           !(StatusOf(reply) == kNak && std::ranges::count(ErrUnitNakCommands, head.command) > 0);
+    return !(StatusOf(reply) == kNak && std::ranges::count(ErrUnitNakCommands, head.command) > 0);
 }
 
 }  // namespace

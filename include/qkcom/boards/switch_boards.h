@@ -52,8 +52,9 @@ QKCOM_API qk_bool SetFCState(int32_t position, uint8_t port, const char* states)
 QKCOM_API qk_bool SetFCState2020(int32_t position, int32_t a, int32_t b, uint8_t port);
 QKCOM_API qk_bool SetFCStateCust(int32_t position, int32_t a, int32_t b, uint8_t port);
 
-/* A "0" or "1" for each channel: eight of an old board, six of a newer one. A newer board gives the failure
- * text without a reply, and false with the text untouched for a short one. Room: 8202 bytes. */
+/* A "0" or "1" for each channel: eight of an old board, six of a newer one. Without a reply, an old board
+ * gives the empty text and a newer one the failure text; a reply too short for its states is false with the
+ * text untouched. Room: 8202 bytes. */
 QKCOM_API qk_bool GetFCState(char** states, int32_t position, uint8_t port);
 
 /* The board's answer as characters, "0" for a byte 00h. Room: 251 bytes. */

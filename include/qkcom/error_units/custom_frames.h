@@ -7,11 +7,12 @@
 #include "../types.h"
 
 /* A command to a position from 0 to 189 on the error-unit bus, completed with preamble, length and checksum,
- * in up to three tries. True when the unit acknowledges it. To all (position 190 or 255), and with the
+ * in up to three tries. A reply counts when its length byte, its checksum and its closing 17h are right. True
+ * when the unit acknowledges it. To all (position 190 or 255), and with the
  * command "FF", the frame is sent three times and no answer is awaited. */
 QKCOM_API qk_bool ErrorMeterCustomComm(int32_t position, const char* command, const char* data, int32_t port);
 
-/* The same with your preamble and kind byte (`head`). True for any reply of the right length; `payload` gets
+/* The same with your preamble and kind byte (`head`). True for any reply that counts; `payload` gets
  * what stands between its length byte and its checksum, or is empty without one. Room: 512 bytes. */
 QKCOM_API qk_bool ErrorMeterCustomComm_BackData(char** payload, int32_t position, const char* preamble,
                                                 const char* head, const char* command, const char* data,

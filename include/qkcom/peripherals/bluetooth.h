@@ -38,7 +38,9 @@ QKCOM_API uint8_t BtPreProcess(char** message, int32_t value);
  *
  * A MAC is 12 hex digits, with or without ":" between them. `settings` is a text such as "9600,E,8,1". The
  * unit has 60 s to answer. On success the message gives the seconds it took and its reply,
- * "BtConnectMeter_CSG=delaytime:1.250 frame:68...16"; for a refusal it begins with "bluetooth state=". */
+ * "BtConnectMeter_CSG=delaytime:1.250 frame:68...16"; for a refusal it begins with "bluetooth state=". A MAC
+ * whose meter address (btMACToAddress) is not 12 digits long is refused with "meterAddress is not right!",
+ * and nothing is sent. */
 
 /* Connects the local MAC to the slave MAC on a channel. */
 QKCOM_API qk_bool BtConnectMeter_CSG(char** message, const char* local_mac, const char* slave_mac,

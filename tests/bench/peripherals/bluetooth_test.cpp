@@ -94,6 +94,8 @@ TEST_F(Bluetooth, BadArgumentsSendNothing) {
     EXPECT_THAT(Failure(BtSetChannel(message, 1, 2, 3, 256, kBtCom)), EndsWith("|"));
     EXPECT_EQ(Failure(BtConnectMeter_CSG(message, "01", "02", kSettings, 1, kBtCom)), "LocalMAC not right!");
     EXPECT_EQ(Failure(BtConnectMeter_CSG(message, kMac, "02", kSettings, 1, kBtCom)), "SlaveMAC not right!");
+    EXPECT_EQ(Failure(BtConnectMeter_CSG(message, kMac, "C0FFFFFFFFFF", kSettings, 1, kBtCom)),
+              "meterAddress is not right!");
     EXPECT_EQ(set_channel("C0:00", kBtCom), "MeterMac is not right!");
     EXPECT_EQ(set_channel("C0FFFFFFFFFF", kBtCom), "meterAddress is not right!");
     EXPECT_EQ(set_channel(kMac, kMissingCom), "open port failed");
