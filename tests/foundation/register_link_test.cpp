@@ -11,6 +11,7 @@ namespace {
 using sim::Source;
 using testing::ContainsRegex;
 
+constexpr int kOwnCom = 6;
 constexpr char kVersionRequest[] = "F9 F9 F9 F9 F9 B1 03 00 00 00 01 9E 3A";
 
 class RegisterLink : public BenchTest {
@@ -65,11 +66,29 @@ TEST_F(RegisterLink, ReadSurvivesTwoBadRepliesAndNoise) {
     EXPECT_EQ(Read(0x37, 0, 1), "0007") << "the reply's address is not compared";
 }
 
-TEST_F(RegisterLink, OnlyThePlainPathHearsAnUnknownAddress) {
+TEST_F(RegisterLink, ReplyBeginsAtTheAskedSlaveOrAKnownAddress) {
     Connect(Source::kPlain);
     line.Add<sim::ModbusSlave>(5).Set(0, Hex("4455"));
+    EXPECT_EQ(Read(5, 0, 1), "4455");
+
+    const Bytes from_another_slave = sim::WithCrc(Hex("06 03 02 4455"));
+    line.Script({from_another_slave, from_another_slave, from_another_slave, from_another_slave});
     EXPECT_EQ(Read(5, 0, 1), "");
     EXPECT_EQ(MReadNoEncrypt(SourceHandle(), 5, 0, 1), Hex("4455"));
+}
+
+TEST_F(RegisterLink, PulseBoardIsHeardAtTheAddressTheHostGives) {
+    Connect(Source::kPlain);
+    sim::ModbusSlave& board = Com(kOwnCom).Add<sim::ModbusSlave>(3);
+    board.Set(0x20, Hex("00000007"));
+    qk_handle handle = 0;
+    ASSERT_TRUE(Open485CommPort(&handle, "9600,N,8,1", kOwnCom));
+    TextBuffer counts;
+    EXPECT_TRUE(PulseBoard_Start(handle, 3, 2, 1000));
+    EXPECT_TRUE(PulseBoard_Read(handle, 3, counts));
+    EXPECT_THAT(board.TakeWrites(), ElementsAre("0010: 01 02 03 E8"));
+    EXPECT_THAT(counts.Text(), testing::StartsWith("7,0,"));
+    Close485CommPort(&handle);
 }
 
 TEST_F(RegisterLink, FailsInBoundedTime) {
