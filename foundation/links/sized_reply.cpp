@@ -16,6 +16,7 @@ bool SizedReply::Take(ByteView bytes) {
 }
 
 bool SizedReply::MayBeginWith(int byte) const {
+    if (byte == asked_) return true;
     return first_byte_ == FirstByte::BelowPreamble ? byte < 0xE0
                                                    : IsOneOf(byte, 0x01, 0x02, 0x37, 0x92, 0xB1, 0xB2);
 }

@@ -69,11 +69,12 @@ double OrFull(double percent) { return percent != 0 ? percent : 100; }
 // back the register as hex text, an empty one when the source is known already, and nothing on failure.
 std::optional<std::string> IdentifySource(const PortHandle& source, double retry_pause) {
     SourceLinkState& link = SourceLink();
-    if (link.SourceProtocolVersion != kSourceNotAsked) return "";
+    if (link.SourceIdentified) return "";
     const std::optional<Bytes> version =
         Retry({3, retry_pause}, [&] { return MRead(source, kSourceSlave, kSourceVersionRegister, 1); });
     if (!version) return std::nullopt;
     link.SourceProtocolVersion = ByteAt(*version, 0) & 7;
+    link.SourceIdentified = true;
     link.EncryptEnabled = (ByteAt(*version, 0) & 8) != 0;
     link.SourceIMax = ByteAt(*version, 1) * 10;
     return ToHex(*version);

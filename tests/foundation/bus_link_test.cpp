@@ -106,5 +106,25 @@ TEST_F(BusLink, MissingLampIsAskedOnceAndStillMirrored) {
     EXPECT_EQ(GetAlarmLedState(), 3);
 }
 
+// On a bench of two lines an output may come before any error-unit command, and the lamp is then asked on the
+// source's line, where it cannot answer.
+TEST_F(BusLink, LampSilentOnTheSourcesLineIsAskedAgainOnTheBus) {
+    Dll_Port_Close();
+    sim::Line& source_line = Com(kSourceCom);
+    ASSERT_TRUE(OpenSourcePort(kSourceCom));
+    source_line.TakeSent();
+    SetRunState(Lamp::OutputOn);
+    SetRunState(Lamp::OutputOff);
+    EXPECT_THAT(source_line.TakeSent(), SizeIs(3));
+
+    line.Add<sim::Bus>();
+    ASSERT_TRUE(OpenErrUnitPort(kBusCom));
+    SetRunState(Lamp::OutputOn);
+    SetRunState(Lamp::OutputOff);
+    EXPECT_THAT(line.TakeSent(),
+                ElementsAre("FE FE FE FE FE 01 41 07 33 32 65 17", "FE FE FE FE FE 01 41 07 33 31 64 17"));
+    EXPECT_THAT(source_line.TakeSent(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace qkcom

@@ -11,6 +11,8 @@ namespace {
 using sim::Source;
 using testing::ContainsRegex;
 
+constexpr int kOwnCom = 6;
+using Export = qk_bool(char**, const char*, uint8_t);
 constexpr char kVersionRequest[] = "F9 F9 F9 F9 F9 B1 03 00 00 00 01 9E 3A";
 
 class RegisterLink : public BenchTest {
@@ -65,11 +67,29 @@ TEST_F(RegisterLink, ReadSurvivesTwoBadRepliesAndNoise) {
     EXPECT_EQ(Read(0x37, 0, 1), "0007") << "the reply's address is not compared";
 }
 
-TEST_F(RegisterLink, OnlyThePlainPathHearsAnUnknownAddress) {
+TEST_F(RegisterLink, ReplyBeginsAtTheAskedSlaveOrAKnownAddress) {
     Connect(Source::kPlain);
     line.Add<sim::ModbusSlave>(5).Set(0, Hex("4455"));
+    EXPECT_EQ(Read(5, 0, 1), "4455");
+
+    const Bytes from_another_slave = sim::WithCrc(Hex("06 03 02 4455"));
+    line.Script({from_another_slave, from_another_slave, from_another_slave, from_another_slave});
     EXPECT_EQ(Read(5, 0, 1), "");
     EXPECT_EQ(MReadNoEncrypt(SourceHandle(), 5, 0, 1), Hex("4455"));
+}
+
+TEST_F(RegisterLink, PulseBoardIsHeardAtTheAddressTheHostGives) {
+    Connect(Source::kPlain);
+    sim::ModbusSlave& board = Com(kOwnCom).Add<sim::ModbusSlave>(3);
+    board.Set(0x20, Hex("00000007"));
+    qk_handle handle = 0;
+    ASSERT_TRUE(Open485CommPort(&handle, "9600,N,8,1", kOwnCom));
+    TextBuffer counts;
+    EXPECT_TRUE(PulseBoard_Start(handle, 3, 2, 1000));
+    EXPECT_TRUE(PulseBoard_Read(handle, 3, counts));
+    EXPECT_THAT(board.TakeWrites(), ElementsAre("0010: 01 02 03 E8"));
+    EXPECT_THAT(counts.Text(), testing::StartsWith("7,0,"));
+    Close485CommPort(&handle);
 }
 
 TEST_F(RegisterLink, FailsInBoundedTime) {
@@ -137,6 +157,59 @@ TEST_F(RegisterLink, WriteFetchesTheKeyOfARestartedSource) {
     source.session_key = "another";
     EXPECT_TRUE(Set_HMC_CT1(42, kSourceCom));
     EXPECT_THAT(source.TakeWrites(), ElementsAre("0080: 00 00 00 42"));
+}
+
+// Only the source's own silence on its own line says that it may have forgotten the key.
+TEST_F(RegisterLink, OtherSlavesFailuresLeaveTheEnvelopeAlone) {
+    Source& source = Connect(Source::kEnveloped);
+    sim::Line& own_line = Com(kOwnCom);
+    const PortHandle other_port = OpenCommPortIndex("9600,N,8,1", kOwnCom);
+    const struct {
+        const char* what;
+        std::function<bool()> call;
+    } cases[] = {
+        {"a silent pulse board", [&] { return MWriteMultiRetry(other_port, 3, 0x10, Hex("0102"), {3}); }},
+        {"a silent meter on the source's line",
+         [] { return MWriteSingle(SourceHandle(), 0x37, 0x0101, 100); }},
+        {"a block to slave B1h on another line",
+         [&] { return MWriteMultiRetry(other_port, 0xB1, 0x10, Hex("0102"), {2}); }},
+    };
+    for (const auto& [what, call] : cases) {
+        EXPECT_FALSE(call()) << what;
+        EXPECT_TRUE(SourceLink().EncryptEnabled) << what;
+        EXPECT_THAT(own_line.TakeSent(), Each(Not(HasSubstr("B1 03 00 00 00 01")))) << what;
+        EXPECT_THAT(line.TakeSent(), Each(Not(HasSubstr("B1 03 00 00 00 01")))) << what;
+    }
+    EXPECT_TRUE(Set_HMC_CT1(42, kSourceCom));
+    EXPECT_THAT(line.TakeSent(), ElementsAre(testing::StartsWith("FE FE FE FE FE B2 02")));
+    EXPECT_THAT(source.TakeWrites(), ElementsAre("0080: 00 00 00 42"));
+}
+
+// A meter read may assume a generation, but the source is still asked before it is first talked to.
+TEST_F(RegisterLink, GenerationAssumedForAMeterIsNoAnswerOfTheSource) {
+    Configure("System", "EnvelopeDefaultKey", Source::kFirmwareKey);
+    Source& source = line.Add<Source>(Source::kEnveloped, 0x0102);
+    Com(kMeterCom);
+    const struct {
+        const char* model;
+        int port;
+        Export* read;
+    } cases[] = {{"VD-6222B", kMeterCom, StdMeter_Read_Direct}, {"YT194U", kSourceCom, StdMeter_Read}};
+    for (const auto& [model, port, read] : cases) {
+        Reload();
+        TextBuffer list{""};
+        EXPECT_TRUE(read(list, model, static_cast<std::uint8_t>(port))) << model;
+        EXPECT_TRUE(OpenSourcePort(kSourceCom));
+        line.TakeSent();
+        EXPECT_TRUE(Set_HMC_CT1(42, kSourceCom)) << model;
+        const std::vector<std::string> sent = line.TakeSent();
+        ASSERT_THAT(sent, Not(IsEmpty())) << model;
+        EXPECT_EQ(sent.front(), kVersionRequest) << model;
+        EXPECT_THAT(sent.back(), testing::StartsWith("FE FE FE FE FE B2 02")) << model;
+        EXPECT_THAT(source.TakeWrites(), ElementsAre("0080: 00 00 00 42")) << model;
+        EXPECT_EQ(SourceLink().SourceIMax, 120) << model;
+        EXPECT_TRUE(SourceLink().HarmABC) << model;
+    }
 }
 
 TEST_F(RegisterLink, KeyExchangeFails) {

@@ -77,6 +77,7 @@ TEST_F(Reading, TheTagsAskForTheRawReply) {
 TEST_F(Reading, TheSourcesGenerationDecidesWhatIsReadAndHow) {
     line.Add<QnMeter>(source, QnMeter::Kind::SinglePhase);
     source.Set(0x3A, Hex("5B68 1111 2222 0001 86A1 3333 4444 5555 6666 1771"));
+    SourceLink().SourceIdentified = true;  // as the port-name exports leave an older source
     for (Export* read : {StdMeter_Read, StdMeter_Read_Real}) {
         SourceLink().SourceProtocolVersion = 1;
         EXPECT_EQ(Call(read, "QK8422"), "234.0000,10.0001,60.01");

@@ -8,11 +8,17 @@
 
 namespace qkcom {
 
+struct TSerialPort;
+
 enum class Lamp { Unset = 0, OutputOff = 1, OutputOn = 2, Alarm = 3 };
 
 struct LampState {
     Lamp RunState = Lamp::Unset;
-    std::optional<bool> AlarmLedPresent;  // its first answer, or its first silence, decides
+    // Its first answer, or its first silence, decides; but only for the line that it was asked on. Before
+    // the error units have a port of their own the lamp is asked on the source's, where on a bench of two
+    // lines it cannot hear.
+    std::optional<bool> AlarmLedPresent;
+    const TSerialPort* AskedOn = nullptr;
 };
 
 inline LampState& RunLamp() { return LibraryState<LampState>(); }

@@ -65,6 +65,23 @@ bool Acknowledged(Tries tries, const auto& write) {
     return static_cast<bool>(reply);
 }
 
+// The source is asked before the first talk to it. While nothing at all is known of its generation, it is
+// also asked before other slaves are, as a meter on its line may be read through it.
+void DetectSourceFirst(const PortHandle& port, int slave) {
+    if (slave == kSourceSlave) {
+        DetectSourceOnce(port);
+    } else if (SourceLink().SourceProtocolVersion == kSourceNotAsked) {
+        DetectSourceProtocol(port);
+    }
+}
+
+// A source that has restarted has forgotten the session key and ignores what comes in the old envelope, so
+// a failed request to it renegotiates the envelope. Any other slave's failure, or one on another line, says
+// nothing about the source.
+bool MayHaveLostEnvelope(const PortHandle& port, int slave) {
+    return slave == kSourceSlave && SourceLink().EncryptEnabled && IsSourceLine(port);
+}
+
 bool Write(const PortHandle& port, ModbusPath path, const Bytes& request, Tries tries,
            const Withdrawn& withdrawn = {}) {
     return Acknowledged(tries, [&] { return Transact(port, path, request, kWriteReplySize, withdrawn); });
@@ -75,7 +92,7 @@ bool Write(const PortHandle& port, ModbusPath path, const Bytes& request, Tries 
 std::optional<Bytes> MRead(const PortHandle& port, int slave, int first_register, int count) {
     const Bytes request = Request(slave, kReadHolding, first_register, count);
     if (!port) return std::nullopt;
-    DetectSourceOnce(port);
+    DetectSourceFirst(port, slave);
     return Read(port, ModbusPath::EncryptAware, request, {3}, "mread_failed");
 }
 
@@ -87,7 +104,7 @@ bool MWriteSingle(const PortHandle& port, int slave, int register_no, int value)
     const Bytes request = Request(slave, kWriteSingle, register_no, value);
     const ModbusReply reply = Transact(port, ModbusPath::EncryptAware, request, kWriteReplySize);
     const bool unanswered = IsOneOf(reply.status, Status::Missing, Status::NotFromSource);
-    if (port && unanswered && SourceLink().EncryptEnabled) DetectSourceProtocol(port);
+    if (unanswered && MayHaveLostEnvelope(port, slave)) DetectSourceProtocol(port);
     return static_cast<bool>(reply);
 }
 
@@ -95,9 +112,9 @@ bool MWriteMultiRetry(const PortHandle& port, int slave, int first_register, Byt
                       const Withdrawn& withdrawn) {
     const Bytes request = WriteMultiRequest(slave, first_register, data);
     return Acknowledged(tries, [&] {
-        if (port) DetectSourceOnce(port);
+        if (port) DetectSourceFirst(port, slave);
         ModbusReply reply = Transact(port, ModbusPath::EncryptAware, request, kWriteReplySize, withdrawn);
-        if (port && IsOneOf(reply.status, Status::Missing, Status::BadCrc) && SourceLink().EncryptEnabled) {
+        if (IsOneOf(reply.status, Status::Missing, Status::BadCrc) && MayHaveLostEnvelope(port, slave)) {
             Delay(tries.pause);
             DetectSourceProtocol(port);
         }

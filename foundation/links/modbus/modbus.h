@@ -14,7 +14,8 @@ namespace qkcom {
 
 // --- The encrypt-aware path ---
 
-// Function 3, three tries. Detects the source first while it is unknown, whichever slave is meant.
+// Function 3, three tries. Asks the source first before the first talk to it, and before any slave's read
+// while nothing is known of its generation.
 std::optional<Bytes> MRead(const PortHandle& port, int slave, int first_register, int count);
 
 // MRead as hex text, or "RECV_BAD".
@@ -23,11 +24,12 @@ inline std::string ReadRegsHex(const PortHandle& port, int first_register, int c
     return ReadRegsHex_Slave(port, kSourceSlave, first_register, count);
 }
 
-// Function 6, one try. Silence from an enveloped link renegotiates it: the source may have restarted.
+// Function 6, one try. Silence from an enveloped source on its own line renegotiates the envelope: the source
+// may have restarted.
 bool MWriteSingle(const PortHandle& port, int slave, int register_no, int value);
 
-// Function 16. Detects the source first, and renegotiates an enveloped link after a try that failed. Once
-// withdrawn, it writes no more and is false.
+// Function 16. Asks the source first as MRead does, and renegotiates the envelope after a try to the source
+// on its own line that failed. Once withdrawn, it writes no more and is false.
 bool MWriteMultiRetry(const PortHandle& port, int slave, int first_register, ByteView data, Tries tries,
                       const Withdrawn& withdrawn = {});
 

@@ -73,9 +73,10 @@ ModbusReply Unwrap(const std::string& envelope_hex, std::size_t size) {
     return {};
 }
 
-ModbusReply RecvModbusReply(const PortHandle& port, std::size_t size, bool may_be_envelope) {
+ModbusReply RecvModbusReply(const PortHandle& port, const Bytes& request, std::size_t size,
+                            bool may_be_envelope) {
     const FirstByte first_byte = EncryptAwareFirstByte();
-    SizedReply reply{size, first_byte};
+    SizedReply reply{size, first_byte, ByteAt(request, 0)};
     std::string hex;
     bool is_envelope = false;
     const bool whole = Receive(port, Timeout::Idle(Config().SourceWaittime), [&](ByteView bytes) {
@@ -103,7 +104,7 @@ ModbusReply Transact(const PortHandle& port, ModbusPath path, const Bytes& reque
     if (!port || !SendCmd(port, request, to_enveloped_source && !plain)) return {};
     const AwaitedReply awaited{port};
     return plain ? RecvNoEncrypt(port, reply_size, to_enveloped_source)
-                 : RecvModbusReply(port, reply_size, to_enveloped_source);
+                 : RecvModbusReply(port, request, reply_size, to_enveloped_source);
 }
 
 }  // namespace qkcom

@@ -7,6 +7,7 @@
 #include "foundation/files/debug_log.h"
 #include "foundation/links/modbus/envelope.h"
 #include "foundation/links/modbus/modbus.h"
+#include "foundation/serial/port_registry.h"
 #include "foundation/text/text.h"
 
 namespace qkcom {
@@ -26,6 +27,7 @@ void AdoptVersion(int version) {
     SourceLinkState& link = SourceLink();
     link.EncryptEnabled = (version & kRequiresEnvelope) != 0;
     link.EnvelopeLost = false;
+    link.SourceIdentified = true;
     link.HarmVersion = link.EncryptEnabled ? 1 : 0;
     link.SourceProtocolVersion = (version >> 8 & 7) == 6 ? 6 : 5;
     link.SourceIMax = (version & 0xFF) * 10;
@@ -75,6 +77,11 @@ bool FinishEnveloped(const PortHandle& port, bool has_flags) {
     return !key->empty();
 }
 
+void ForgetSource() {
+    SourceLink().SourceProtocolVersion = kSourceNotAsked;
+    SourceLink().SourceIdentified = false;
+}
+
 }  // namespace
 
 bool DetectSourceProtocol(const PortHandle& port) {
@@ -95,16 +102,18 @@ bool DetectSourceProtocol(const PortHandle& port) {
 }
 
 bool DetectSourceOnce(const PortHandle& port) {
-    return SourceLink().SourceProtocolVersion != kSourceNotAsked || DetectSourceProtocol(port);
+    return SourceLink().SourceIdentified || DetectSourceProtocol(port);
 }
 
+bool IsSourceLine(const PortHandle& port) { return port && port.Value() == SourceHandle().Value(); }
+
 void ForgetSourceIfEnvelopeLost() {
-    if (SourceLink().EnvelopeLost) SourceLink().SourceProtocolVersion = kSourceNotAsked;
+    if (SourceLink().EnvelopeLost) ForgetSource();
 }
 
 void ForgetSourceIfKeyMissing() {
-    SourceLinkState& link = SourceLink();
-    if (link.EncryptEnabled && link.SessionKey.empty()) link.SourceProtocolVersion = kSourceNotAsked;
+    const SourceLinkState& link = SourceLink();
+    if (link.EncryptEnabled && link.SessionKey.empty()) ForgetSource();
 }
 
 }  // namespace qkcom

@@ -15,7 +15,8 @@ inline constexpr int kSourceVersionRegister = 0x0000;
 inline constexpr int kSourceNotAsked = -100;
 
 struct SourceLinkState {
-    int SourceProtocolVersion = kSourceNotAsked;  // the generation
+    int SourceProtocolVersion = kSourceNotAsked;  // the generation; a meter read may assume one
+    bool SourceIdentified = false;                // the source itself has told its generation
     double SourceIMax = 200;                      // A
 
     std::atomic<bool> EncryptEnabled = false;  // the port probes read it too
@@ -34,8 +35,12 @@ inline SourceLinkState& SourceLink() { return LibraryState<SourceLinkState>(); }
 // envelope.
 bool DetectSourceProtocol(const PortHandle& port);
 
-// DetectSourceProtocol, unless the generation is known.
+// DetectSourceProtocol, unless the source has told its generation already. One that a meter read assumed
+// does not count: the envelope, the current limit and the harmonic flags are still unknown.
 bool DetectSourceOnce(const PortHandle& port);
+
+// Whether this handle is the source's line.
+bool IsSourceLine(const PortHandle& port);
 
 // A source that demands the envelope ignores plain frames, and any under the wrong key. When a fault of the
 // line has left the library with those, these make the next DetectSourceOnce ask again.

@@ -11,8 +11,8 @@
 /* --- The pulse board ---
  *
  * `handle` is a port that the host holds, from Open485CommPort for instance. As long as the library knows no
- * source, it first asks for one on that line, which takes some seconds. Its replies are recognised at the
- * slave addresses 01h, 02h, 37h and 92h; at others only while the source uses the encrypted envelope. */
+ * source, it first asks for one on that line, which takes some seconds. A board that does not answer leaves
+ * the source's link as it is. */
 
 /* Starts counting. `value` is 0 to 65535. */
 QKCOM_API qk_bool PulseBoard_Start(qk_handle handle, uint8_t slave, uint8_t mode, int32_t value);

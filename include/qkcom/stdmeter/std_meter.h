@@ -55,8 +55,9 @@ QKCOM_API qk_bool StdMeter_Read(char** data, const char* model, uint8_t port);
  * the QK8244 and QK6436P, which are not known here. Of the requests it knows only "VX6422". */
 QKCOM_API qk_bool StdMeter_Read_Real(char** data, const char* model, uint8_t port);
 
-/* The list of a meter on `port`, without a source. From then on the library takes the source for generation 5
- * and no longer asks it. True with the last good list when the read failed. */
+/* The list of a meter on `port`, without a source. From then on meters are read as for a source of generation
+ * 5, until the source tells its own: it is still asked before the library first talks to it. True with the
+ * last good list when the read failed. */
 QKCOM_API qk_bool StdMeter_Read_Direct(char** data, const char* model, uint8_t port);
 
 /* The list of a further meter on `port`, at "9600,N,8,1"; the main meter's model and last list stay as they
