@@ -84,6 +84,27 @@ TEST_F(PortNameHost, CodesBecomeTheSetPoint) {
     EXPECT_THAT(source->TakeWrites(), ElementsAre("0056: FF 02 03 04"));
 }
 
+// Byte 30 of the set-point is 2 when its voltages are line voltages, which a three-wire output gives at load.
+TEST_F(PortNameHost, TheSetPointReadsItsVoltagesByItsOwnWiring) {
+    const auto line_voltages_flag = [&] {
+        std::vector<int> flags;
+        for (const sim::RegisterWrite& write : std::exchange(source->writes, {})) {
+            if (write.first == kSetPoint) flags.push_back(write.data.at(30));
+        }
+        return flags;
+    };
+    AddMeter();
+    ASSERT_EQ(OutPutData_gSub(0, 0, kPort, 1, 0, 0, 100, 5, 50, "IABC", 100, "1.0", 0, 0, 0, 0), kOk);
+    EXPECT_THAT(line_voltages_flag(), ElementsAre(2));
+
+    Wire<sim::QnMeter>("QN8626C-77");
+    Set_OutPutMode(1);
+    ASSERT_TRUE(Adjust(100, 5, 2));
+    EXPECT_THAT(line_voltages_flag(), AllOf(Not(IsEmpty()), Each(2)));
+    ASSERT_EQ(PutOut(), kOk);
+    EXPECT_THAT(line_voltages_flag(), AllOf(Not(IsEmpty()), Each(0)));
+}
+
 TEST_F(PortNameHost, ClearingDependsOnTheSourceAlone) {
     EXPECT_EQ(SourceClear_Fun(kPort), kOk) << "before any output, and without a meter";
     EXPECT_THAT(TakeRegisters(), ElementsAre(kSetPoint));
