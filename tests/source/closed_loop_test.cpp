@@ -133,6 +133,33 @@ TEST_F(ClosedLoop, TablePassesGiveUpOnASourceThatDoesNotFollow) {
     }
 }
 
+TEST_F(ClosedLoop, AKnownLoadPointIsStillHeldToTheLimitsOfEveryOutput) {
+    const struct {
+        std::function<void()> fault;
+        const char* error;
+    } cases[] = {
+        {[] {}, ""},
+        {[&] { source->OnChange([&] { source->set_point.i = {}; }); }, "标准表监视数据异常"},
+        {[] { Com(kMeterCom).drop_requests = 1000; }, "标准表无法通讯"},
+        {[&] { source->noise = 0.2; }, "电压电流输出长时间稳定度不达标"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        Wire();
+        SetSoftwareReviseMode(1);
+        MarkLoadPoint();
+        WithTheSetPoint(c.fault);
+        EXPECT_EQ(Adjust(), *c.error == '\0');
+        EXPECT_EQ(LastError(), c.error);
+    }
+
+    Wire();
+    SetSoftwareReviseMode(1);
+    MarkLoadPoint();
+    model.clear();
+    EXPECT_TRUE(Adjust()) << "with no meter to watch";
+}
+
 TEST_F(ClosedLoop, EveryFailureHasItsTextInEachLoop) {
     const struct {
         std::function<void()> fault;
