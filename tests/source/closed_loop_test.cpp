@@ -193,6 +193,21 @@ TEST_F(ClosedLoop, EveryFailureHasItsTextInEachLoop) {
     }
 }
 
+TEST_F(ClosedLoop, ADamagedReadingIsNeverWrittenBack) {
+    for (const char* name : {"QK8622", "QK8622A_120"}) {
+        for (const bool cut_short : {false, true}) {
+            SCOPED_TRACE(testing::Message() << name << (cut_short ? ", cut short" : ", corrupt"));
+            Wire<QnMeter>(name);
+            ASSERT_TRUE(AdjustNew());
+            sim::Line& line = Com(kMeterCom);
+            (cut_short ? line.truncate_replies : line.corrupt_replies) = 1000;
+            EXPECT_FALSE(Adjust_Revise_New());
+            EXPECT_EQ(LastError(), "标准表无法通讯");
+            EXPECT_THAT(TakeRegisters(), ElementsAre(kSetPoint));
+        }
+    }
+}
+
 TEST_F(ClosedLoop, ADeadSourceOrAMissingPortFailsTheOutput) {
     Wire();
     Com(kSourceCom).drop_requests = 1000;
