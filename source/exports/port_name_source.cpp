@@ -154,9 +154,7 @@ int32_t OutPutData_gSub(int32_t revise, int32_t, const char* port_name, int32_t 
                                     .Iabc = PhaseSelectorCode(Text(element)),
                                     .PF = ShortenPFText(Text(power_factor))};
         Meter().LastStdMeterData.clear();
-        // The set-point tells the source how to read its voltages by this wiring mode, and another export
-        // may have left its own there.
-        Output().OutputPhase = Output().OutputParams.WiringMode = request.Wiring;
+        Output().OutputPhase = request.Wiring;
         const int port = PortNumberOf(port_name);
         Output().RatedVoltage = volts;
         Output().RatedCurrent = amperes;
