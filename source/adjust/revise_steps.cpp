@@ -113,9 +113,13 @@ bool ReviseTwice(const SourceCall& call, TSerialPort* meter, Heeds heeds) {
 }
 
 bool ReviseByTables(const SourceCall& call, TSerialPort* meter, const TablePasses& passes) {
+    bool whole = true;
     for (int pass = 0; pass <= passes.count; ++pass) {
         const bool last_look = pass == passes.count;
-        if (CutShort(call, passes.heeds)) return false;
+        if (CutShort(call, passes.heeds)) {
+            whole = false;
+            break;
+        }
         if (Deviation() <= (last_look ? passes.last_limit : passes.limit)) {
             SetReviseOK();
             break;
@@ -128,8 +132,10 @@ bool ReviseByTables(const SourceCall& call, TSerialPort* meter, const TablePasse
         WaitForSourceStableEnhance(meter, 5.0, passes.grades);
         DebugLog("SoftwareReviseNo", Cat(pass));
     }
+    // The limits held the amplifier in one range for the passes only; a stop must not leave them for the next
+    // output.
     LimitAmplifier(0, 0);
-    return true;
+    return whole;
 }
 
 bool MeasuresHarmonicsAtOnce() {

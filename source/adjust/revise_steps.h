@@ -45,7 +45,7 @@ bool ReviseByPartialMeter(const SourceCall& call);
 bool ReviseTwice(const SourceCall& call, TSerialPort* meter, Heeds heeds);
 
 // Corrects the set-point with the software tables until the deviation is within the limit, which marks the
-// load point, and then lifts the amplifier's limits. False when it is cut short.
+// load point, and then lifts the amplifier's limits, also when it is cut short. False then.
 struct TablePasses {
     int count;
     double pause;  // after each set-point

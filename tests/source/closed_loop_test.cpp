@@ -133,6 +133,22 @@ TEST_F(ClosedLoop, TablePassesGiveUpOnASourceThatDoesNotFollow) {
     }
 }
 
+TEST_F(ClosedLoop, AStopDuringTablePassesStillLiftsTheAmplifiersLimits) {
+    for (const bool known : {false, true}) {
+        Wire();
+        SetSoftwareReviseMode(1);
+        if (known) MarkLoadPoint();
+        source->OnChange([this, set_points = 0]() mutable {
+            source->set_point.i = {5.1, 5.1, 5.1};
+            if (source->writes.back().first == kSetPoint && ++set_points == 2) Post(1, SourceTestStop);
+        });
+        EXPECT_FALSE(Adjust());
+        EXPECT_EQ(LastError(), "中断执行");
+        EXPECT_EQ(LastWrite(kMaxI), "00 00 00 00");
+        EXPECT_EQ(LastWrite(kMaxU), "00 00");
+    }
+}
+
 TEST_F(ClosedLoop, AKnownLoadPointIsStillHeldToTheLimitsOfEveryOutput) {
     const struct {
         std::function<void()> fault;
