@@ -42,8 +42,8 @@ bool RestoreWiring(const SourceCall& call, TSerialPort& meter) {
 
 bool ReviseAfterCreep(const SourceCall& call, TSerialPort* meter, double seconds, Heeds heeds) {
     Delay(seconds);
-    if (CutShort(call, heeds)) return false;
     Output().HmcCT1Pass = true;
+    if (CutShort(call, heeds)) return false;
     if (ReadMeter(meter, 1)) Source_ReviseBack(call, Meter().MeasuredData);
     return true;
 }
