@@ -192,7 +192,9 @@ void Target_Compute(const OutputRequest& request) {
     Target_SetVoltages(rules, request.VoltPer);
     Target_SetCurrents(rules, request.CurrPer);
 
+    // The source reads the voltages by the wiring mode that goes with them, whichever export left another.
     Power_Data& point = Output().OutputParams;
+    point.WiringMode = request.Wiring;
     point.PhaseSeq = request.PhaseSeq;
     for (const int phase : kPhases) point.Phi(phase) = angles[phase];
     if (request.Iabc.empty()) return;

@@ -63,6 +63,9 @@ private:
     // How the wait and the write-back have gone.
     enum class Outcome { Corrected, LeftAsItIs, Failed };
 
+    // What a stable reading leads to.
+    enum class Then { Revise, Accept };
+
     bool End(bool result) const {
         LogElapsed(kEndTimeTag, since_start_);
         return result;
@@ -75,6 +78,9 @@ private:
         return End(result);
     }
 
+    // The tables know the point, but not what has become of the bench since: the output must still pass the
+    // watch that any other output passes, or a dead one would be reported as corrected. Without a meter
+    // there is nothing to watch.
     bool TouchUpKnownPoint() const {
         WaitForSourceStableEnhance(MainMeter(), 3.0, CorrectionGrades());
         const TablePasses passes{.count = 6,
@@ -82,15 +88,19 @@ private:
                                  .grades = CorrectionGrades(),
                                  .limit = 0.065,
                                  .last_limit = 0.08,
-                                 .heeds_stop = true};
+                                 .heeds = Heeds::StopRequest};
         if (!ReviseByTables(call_, MainMeter(), passes)) return FailWith(error_text::kInterrupted);
+        const bool watched = !Meter().StdMeterModel.empty();
+        if (watched && SettleAndRevise(Loop::FirstEdition, Then::Accept) != Outcome::Corrected) return false;
+        if (call_.Stopped()) return FailWith(error_text::kInterrupted);
         LogElapsed("adjust_ui_enhance_SoftRevise_EndTime", since_start_);
+        Timings().ReviseBeforeStableTime = 0;
         Timings().ReviseAfterStableTime = since_output_.Seconds();
         return true;
     }
 
     bool CorrectCoilOutput() const {
-        if (SettleAndRevise(Loop::Coil) != Outcome::Failed) return true;
+        if (SettleAndRevise(Loop::Coil, Then::Revise) != Outcome::Failed) return true;
         CheckAlarm(error_text::kCoilAlarm, "readalarmState");
         return EndWave(false);
     }
@@ -98,23 +108,25 @@ private:
     bool CloseTheLoop() const {
         const Stopwatch since_loop;
         const TransformerPasses transformer_passes;
-        const Outcome outcome = SettleAndRevise(Loop::FirstEdition);
+        const Outcome outcome = SettleAndRevise(Loop::FirstEdition, Then::Revise);
         if (outcome != Outcome::Corrected) return outcome == Outcome::LeftAsItIs;
         if (!RestoreThreeWire(call_)) return false;
-        transformer_passes.Run(call_, MeterInUse());
+        if (call_.Stopped() || !transformer_passes.Run(call_, MeterInUse(), Heeds::StopRequest)) {
+            return FailWith(error_text::kInterrupted);
+        }
         Delay(1.2);
         LogElapsed("ReviseStableTime", since_loop);
         if (LogsLevel(2) && ReadMeter(MeterInUse(), 1)) {
             DebugLog("ReviseAfter", VoltsAndAmpsText(Meter().MeasuredData));
         }
-        return EndWave(true);
+        return call_.Stopped() ? FailWith(error_text::kInterrupted) : EndWave(true);
     }
 
-    Outcome SettleAndRevise(Loop loop) const {
+    Outcome SettleAndRevise(Loop loop, Then then) const {
         Outcome outcome = Outcome::Failed;
         try {
-            outcome =
-                ActOn(AwaitStableOutput(call_, loop == Loop::Coil ? MainMeter() : MeterInUse(), loop), loop);
+            TSerialPort* meter = loop == Loop::Coil ? MainMeter() : MeterInUse();
+            outcome = ActOn(AwaitStableOutput(call_, meter, loop), loop, then);
         } catch (const std::exception& error) {
             constexpr std::size_t kRoom = 900;  // of the host's 1024 bytes
             DebugLog("revise_exception", error.what());
@@ -124,10 +136,11 @@ private:
         return outcome;
     }
 
-    Outcome ActOn(Settling settling, Loop loop) const {
+    Outcome ActOn(Settling settling, Loop loop, Then then) const {
         switch (settling) {
             case Settling::NothingToCorrect: return Outcome::Corrected;
             case Settling::Stable:
+                if (then == Then::Accept) return Outcome::Corrected;
                 if (loop == Loop::Coil ? ReviseCoilOutput() : RevisePasses()) return Outcome::Corrected;
                 break;
             case Settling::Stopped: FailWith(error_text::kInterrupted); break;
@@ -185,13 +198,17 @@ private:
             WaitForSourceStableEnhance(MeterInUse(), Config().HarmStableTime, CorrectionGrades(MeterInUse()));
         }
         SpareAnglesOf(wave_type_);
+        if (call_.Stopped()) return FailWith(error_text::kInterrupted);
         if (!UsesSoftwareTables()) {
             ReviseBack(call_);
         } else if (!ReviseByTables(call_, MeterInUse(),
-                                   {.count = 6, .pause = 3.0, .grades = CorrectionGrades()})) {
+                                   {.count = 6,
+                                    .pause = 3.0,
+                                    .grades = CorrectionGrades(),
+                                    .heeds = Heeds::StopRequest})) {
             return FailWith(error_text::kInterrupted);
         }
-        ReviseTwice(call_, MeterInUse());
+        if (!ReviseTwice(call_, MeterInUse(), Heeds::StopRequest)) return FailWith(error_text::kInterrupted);
         if (!IsOneOf(WaveType(), kSineWave, kDipWave)) AnnounceWaveToMeters();
         return !InHarmWaveTypes(WaveType()) || SourceLink().HarmOutputType != 1 || RaiseHarmonics();
     }

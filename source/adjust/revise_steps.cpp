@@ -40,10 +40,12 @@ bool RestoreWiring(const SourceCall& call, TSerialPort& meter) {
     return true;
 }
 
-void ReviseAfterCreep(const SourceCall& call, TSerialPort* meter, double seconds) {
+bool ReviseAfterCreep(const SourceCall& call, TSerialPort* meter, double seconds, Heeds heeds) {
     Delay(seconds);
     Output().HmcCT1Pass = true;
+    if (CutShort(call, heeds)) return false;
     if (ReadMeter(meter, 1)) Source_ReviseBack(call, Meter().MeasuredData);
+    return true;
 }
 
 }  // namespace
@@ -80,6 +82,10 @@ Alarm CheckAlarm(std::string_view error, std::string_view log_tag, std::string_v
     return Alarm::Raised;
 }
 
+bool CutShort(const SourceCall& call, Heeds heeds) {
+    return heeds == Heeds::StopRequest ? call.Stopped() : call.SwitchedOff();
+}
+
 void ReviseBack(const SourceCall& call) {
     const bool as_floats = SourceLink().FloatReviseMode && SourceControl().ForceFloatReviseMode != 1;
     (as_floats ? Source_ReviseBackFloat : Source_ReviseBack)(call, Meter().MeasuredData);
@@ -92,22 +98,28 @@ bool ReviseByPartialMeter(const SourceCall& call) {
     return IsOneOf(model, "YT194I", "YT194U", "QK6646M");
 }
 
-void ReviseTwice(const SourceCall& call, TSerialPort* meter) {
-    if (Meter().StdMeterModel != "MTE-K2008") return;
+bool ReviseTwice(const SourceCall& call, TSerialPort* meter, Heeds heeds) {
+    if (Meter().StdMeterModel != "MTE-K2008") return true;
     Delay(3.0);
+    if (CutShort(call, heeds)) return false;
 
     // Without a new reading the source would apply the old correction a second time.
-    if (!ReadMeter(meter, 3)) return;
+    if (!ReadMeter(meter, 3)) return true;
     if (const double deviation = Deviation(); deviation >= 0.01 && deviation < 0.05) {
         DebugLog("ReviseTwice", VoltsAndAmpsText(Meter().MeasuredData));
         ReviseBack(call);
     }
+    return true;
 }
 
 bool ReviseByTables(const SourceCall& call, TSerialPort* meter, const TablePasses& passes) {
+    bool whole = true;
     for (int pass = 0; pass <= passes.count; ++pass) {
         const bool last_look = pass == passes.count;
-        if (passes.heeds_stop && !last_look ? call.Stopped() : call.SwitchedOff()) return false;
+        if (CutShort(call, passes.heeds)) {
+            whole = false;
+            break;
+        }
         if (Deviation() <= (last_look ? passes.last_limit : passes.limit)) {
             SetReviseOK();
             break;
@@ -120,8 +132,10 @@ bool ReviseByTables(const SourceCall& call, TSerialPort* meter, const TablePasse
         WaitForSourceStableEnhance(meter, 5.0, passes.grades);
         DebugLog("SoftwareReviseNo", Cat(pass));
     }
+    // The limits held the amplifier in one range for the passes only; a stop must not leave them for the next
+    // output.
     LimitAmplifier(0, 0);
-    return true;
+    return whole;
 }
 
 bool MeasuresHarmonicsAtOnce() {
@@ -156,13 +170,12 @@ TransformerPasses::TransformerPasses()
     Output().HmcCT1Pass = false;
 }
 
-void TransformerPasses::Run(const SourceCall& call, TSerialPort* meter) const {
+bool TransformerPasses::Run(const SourceCall& call, TSerialPort* meter, Heeds heeds) const {
     const HostOptions& options = Options();
-    if (options.HmcFlag || !(large_current_ || options.HmcNewFlag)) return;
-    ReviseAfterCreep(call, meter, 5.0);
-    if (options.HmcCT1 > 150 && Output().RcOutputCurrentRange > 5.0 && !options.HmcNewFlag) {
-        ReviseAfterCreep(call, meter, 3.0);
-    }
+    if (options.HmcFlag || !(large_current_ || options.HmcNewFlag)) return true;
+    if (!ReviseAfterCreep(call, meter, 5.0, heeds)) return false;
+    const bool larger_still = options.HmcCT1 > 150 && Output().RcOutputCurrentRange > 5.0;
+    return !larger_still || options.HmcNewFlag || ReviseAfterCreep(call, meter, 3.0, heeds);
 }
 
 }  // namespace qkcom

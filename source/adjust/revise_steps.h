@@ -29,24 +29,30 @@ inline Alarm CheckAlarm(std::string_view error, std::string_view log_tag) {
     return CheckAlarm(error, log_tag, log_tag);
 }
 
+// What cuts a correction short: the first edition also heeds the host's stop request, the second only a
+// switch-off.
+enum class Heeds { SwitchOff, StopRequest };
+bool CutShort(const SourceCall& call, Heeds heeds);
+
 // Writes MeasuredData back, as floats where the source takes them.
 void ReviseBack(const SourceCall& call);
 
 // Does what is due for a meter that allows no full write-back; false for every other meter.
 bool ReviseByPartialMeter(const SourceCall& call);
 
-// The MTE-K2008 is fine enough to be worth a second write-back. Nothing for other meters.
-void ReviseTwice(const SourceCall& call, TSerialPort* meter);
+// The MTE-K2008 is fine enough to be worth a second write-back. Nothing for other meters. False when it is
+// cut short.
+bool ReviseTwice(const SourceCall& call, TSerialPort* meter, Heeds heeds);
 
 // Corrects the set-point with the software tables until the deviation is within the limit, which marks the
-// load point, and then lifts the amplifier's limits. False when it is cut short.
+// load point, and then lifts the amplifier's limits, also when it is cut short. False then.
 struct TablePasses {
     int count;
     double pause;  // after each set-point
     Grades grades;
     double limit = 0.05;
     double last_limit = 0.05;  // after the last pass
-    bool heeds_stop = false;   // a switch-off always counts
+    Heeds heeds = Heeds::SwitchOff;
 };
 bool ReviseByTables(const SourceCall& call, TSerialPort* meter, const TablePasses& passes);
 
@@ -70,7 +76,8 @@ public:
     // Before the first reading.
     TransformerPasses();
 
-    void Run(const SourceCall& call, TSerialPort* meter) const;
+    // False when it is cut short.
+    bool Run(const SourceCall& call, TSerialPort* meter, Heeds heeds) const;
 
 private:
     bool large_current_;

@@ -52,7 +52,7 @@ void RevisePass(const SourceCall& call, TSerialPort* meter, int wave_type) {
     } else {
         ReviseBack(call);
     }
-    ReviseTwice(call, meter);
+    ReviseTwice(call, meter, Heeds::SwitchOff);
     if (LogsLevel(2)) {
         ReadMeter(meter, 3);
         DebugLog("ReviseAfter", VoltsAndAmpsText(Meter().MeasuredData));
@@ -134,7 +134,7 @@ bool CorrectOutput_New() {
         Output().OutputState = RunFlag::Idle;
         return false;
     }
-    transformer_passes.Run(call, meter);
+    transformer_passes.Run(call, meter, Heeds::SwitchOff);
     Delay(1.2);
     return EndWave(true);
 }

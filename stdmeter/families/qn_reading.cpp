@@ -45,6 +45,19 @@ constexpr std::size_t kAnglesLength = 123;
 constexpr int kAngleOfUb = 9;
 constexpr int kAngleOfUc = 10;
 
+// A reading carries no checksum. Its length and its tail, the codes of voltage, current and wiring such as
+// "U1I4M0;", are all that tell a damaged one; the codes are digits, capitals and the signs between them.
+bool HasReadingForm(std::string_view reply, std::size_t length) {
+    constexpr std::string_view kTailLetters = "UIM";
+    if (reply.size() != length || !reply.ends_with(';')) return false;
+    const std::string_view tail = reply.substr(length - 2 * kTailLetters.size() - 1);
+    for (std::size_t i = 0; i < kTailLetters.size(); ++i) {
+        const char code = tail[2 * i + 1];
+        if (tail[2 * i] != kTailLetters[i] || code < '0' || code > 'Z') return false;
+    }
+    return true;
+}
+
 std::string Characters(std::string_view reply, std::size_t position, std::size_t count) {
     std::string text = MidText(reply, position, count);
     if (text.size() < count) throw ConversionError("the reply is too short");
@@ -175,9 +188,10 @@ std::string ReadStdMeter_QN8626(const ReadRequest& request) {
     if (!request.port) return kRecvBad;
     const bool single_phase = IsSinglePhaseQn(request.model);
     const Tries tries = Tries::Apart(request.ForLibrary() || request.record ? 3 : 1, 0.5);
-    std::string reply = AskQnUntilAnswered(request.port, "DT0",
-                                           single_phase ? kQnSinglePhaseLength : kQnThreePhaseLength, tries);
+    const std::size_t length = single_phase ? kQnSinglePhaseLength : kQnThreePhaseLength;
+    std::string reply = AskQnUntilAnswered(request.port, "DT0", length, tries);
     if (!request.record || reply == kRecvBad) return reply;
+    if (!HasReadingForm(reply, length)) return kRecvBad;
 
     Power_Data& record = *request.record;
     if (single_phase) {

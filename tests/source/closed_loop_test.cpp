@@ -133,6 +133,49 @@ TEST_F(ClosedLoop, TablePassesGiveUpOnASourceThatDoesNotFollow) {
     }
 }
 
+TEST_F(ClosedLoop, AStopDuringTablePassesStillLiftsTheAmplifiersLimits) {
+    for (const bool known : {false, true}) {
+        Wire();
+        SetSoftwareReviseMode(1);
+        if (known) MarkLoadPoint();
+        source->OnChange([this, set_points = 0]() mutable {
+            source->set_point.i = {5.1, 5.1, 5.1};
+            if (source->writes.back().first == kSetPoint && ++set_points == 2) Post(1, SourceTestStop);
+        });
+        EXPECT_FALSE(Adjust());
+        EXPECT_EQ(LastError(), "中断执行");
+        EXPECT_EQ(LastWrite(kMaxI), "00 00 00 00");
+        EXPECT_EQ(LastWrite(kMaxU), "00 00");
+    }
+}
+
+TEST_F(ClosedLoop, AKnownLoadPointIsStillHeldToTheLimitsOfEveryOutput) {
+    const struct {
+        std::function<void()> fault;
+        const char* error;
+    } cases[] = {
+        {[] {}, ""},
+        {[&] { source->OnChange([&] { source->set_point.i = {}; }); }, "标准表监视数据异常"},
+        {[] { Com(kMeterCom).drop_requests = 1000; }, "标准表无法通讯"},
+        {[&] { source->noise = 0.2; }, "电压电流输出长时间稳定度不达标"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        Wire();
+        SetSoftwareReviseMode(1);
+        MarkLoadPoint();
+        WithTheSetPoint(c.fault);
+        EXPECT_EQ(Adjust(), *c.error == '\0');
+        EXPECT_EQ(LastError(), c.error);
+    }
+
+    Wire();
+    SetSoftwareReviseMode(1);
+    MarkLoadPoint();
+    model.clear();
+    EXPECT_TRUE(Adjust()) << "with no meter to watch";
+}
+
 TEST_F(ClosedLoop, EveryFailureHasItsTextInEachLoop) {
     const struct {
         std::function<void()> fault;
@@ -163,6 +206,21 @@ TEST_F(ClosedLoop, EveryFailureHasItsTextInEachLoop) {
         expect(c.first_edition, [&] { return Adjust(); });
         expect(c.second_edition, [&] { return AdjustNew() && Adjust_Revise_New(); });
         expect(c.coil, [&] { return SetRCoilPara(1, 0, 500, 100, 400) && Adjust(); });
+    }
+}
+
+TEST_F(ClosedLoop, ADamagedReadingIsNeverWrittenBack) {
+    for (const char* name : {"QK8622", "QK8622A_120"}) {
+        for (const bool cut_short : {false, true}) {
+            SCOPED_TRACE(testing::Message() << name << (cut_short ? ", cut short" : ", corrupt"));
+            Wire<QnMeter>(name);
+            ASSERT_TRUE(AdjustNew());
+            sim::Line& line = Com(kMeterCom);
+            (cut_short ? line.truncate_replies : line.corrupt_replies) = 1000;
+            EXPECT_FALSE(Adjust_Revise_New());
+            EXPECT_EQ(LastError(), "标准表无法通讯");
+            EXPECT_THAT(TakeRegisters(), ElementsAre(kSetPoint));
+        }
     }
 }
 

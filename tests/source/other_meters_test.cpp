@@ -183,6 +183,18 @@ TEST_F(MteMeter, TheK2008ClimbsEachOfItsVoltageRangesBeforeTheOutput) {
     EXPECT_THAT(meter.overloads, IsEmpty());
 }
 
+TEST_P(OtherMeters, OnlyTheFirstEditionEndsAtAStopDuringTheK2008sPause) {
+    Wire<K2008>("MTE-K2008");
+    source->OnChange([this, drift = 0.0002]() mutable {
+        if (source->writes.back().first != kWriteBack || drift == 0) return;
+        source->gain_error += std::exchange(drift, 0);
+        Post(1, SourceTestStop);
+    });
+    EXPECT_EQ(Corrected(), GetParam());
+    EXPECT_EQ(LastError(), GetParam() ? "" : "中断执行");
+    EXPECT_EQ(std::ranges::count(TakeRegisters(), kWriteBack), GetParam() ? 2 : 1);
+}
+
 TEST_P(OtherMeters, TheQk6646mIsWatchedButNotWrittenBack) {
     Wire<Qk6646m>("QK6646M");
     ASSERT_TRUE(Corrected()) << LastError();

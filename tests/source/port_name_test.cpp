@@ -84,6 +84,25 @@ TEST_F(PortNameHost, CodesBecomeTheSetPoint) {
     EXPECT_THAT(source->TakeWrites(), ElementsAre("0056: FF 02 03 04"));
 }
 
+// Byte 30 of the set-point is 2 when its voltages are line voltages, which a three-wire output gives at load.
+// A set-point that only takes the current away keeps the voltages that it had, and their byte.
+TEST_F(PortNameHost, TheSetPointReadsItsVoltagesByItsOwnWiring) {
+    const auto line_voltages_flag = [&] { return Hex(LastWrite(kSetPoint)).at(30); };
+    AddMeter();
+    ASSERT_EQ(OutPutData_gSub(0, 0, kPort, 1, 0, 0, 100, 5, 50, "IABC", 100, "1.0", 0, 0, 0, 0), kOk);
+    EXPECT_EQ(line_voltages_flag(), 2);
+
+    Wire<sim::QnMeter>("QN8626C-77");
+    Set_OutPutMode(1);
+    for (const auto& after_three_wire : std::initializer_list<std::function<void()>>{
+             [] { EXPECT_EQ(PutOut(), kOk); }, [] { Source_Pause_gSub(kPort); }}) {
+        ASSERT_TRUE(Adjust(100, 5, 2));
+        EXPECT_EQ(line_voltages_flag(), 2);
+        after_three_wire();
+        EXPECT_EQ(line_voltages_flag(), 0);
+    }
+}
+
 TEST_F(PortNameHost, ClearingDependsOnTheSourceAlone) {
     EXPECT_EQ(SourceClear_Fun(kPort), kOk) << "before any output, and without a meter";
     EXPECT_THAT(TakeRegisters(), ElementsAre(kSetPoint));

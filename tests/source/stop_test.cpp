@@ -154,6 +154,30 @@ TEST_F(Stop, PowerOffIsFinalWhenAcknowledgementsGetLost) {
     }
 }
 
+// The host's stop request leaves the terminals as they are, but the first edition must end at once and say
+// so.
+TEST_F(Stop, AStopRequestEndsTheFirstEditionInEveryWait) {
+    const auto tables = [this] {
+        SetSoftwareReviseMode(1);
+        source->OnChange([this] { source->set_point.i = {5.1, 5.1, 5.1}; });  // a source that does not follow
+    };
+    const Scenario scenarios[] = {
+        {"every table pass", tables, [this] { Adjust(); }},
+        {"a known load point", [&] { tables(), MarkLoadPoint(); }, [this] { Adjust(); }},
+        {"transformer passes", [] { Set_HMC_New(1); }, [this] { Adjust(); }},
+        {"three-wire ranges", [] {}, [this] { Adjust(100, 5, 2); }},
+    };
+    for (const Scenario& scenario : scenarios) {
+        for (const double moment : Waits(scenario, Acknowledgements::Arrive)) {
+            SCOPED_TRACE(testing::Message() << scenario.name << " at " << moment);
+            SetUpBench(scenario, Acknowledgements::Arrive);
+            Post(moment, SourceTestStop);
+            scenario.call();
+            EXPECT_EQ(LastError(), "中断执行");
+        }
+    }
+}
+
 TEST_F(Stop, SourceClearIsAsFinalAsPowerOff) {
     Sweep(Scenarios().front(), Acknowledgements::GetLost, [&] {
         EXPECT_EQ(SourceClear_Fun("COM3"), -1);

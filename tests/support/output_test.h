@@ -35,6 +35,13 @@ protected:
         return Adjust_UI_New(wiring, volts, amperes, 50, 0, 0, 100, 100, "H", pf, model.c_str(), kSourceCom);
     }
 
+    // The output of Adjust() as a load point that the software tables have learnt.
+    void MarkLoadPoint() const {
+        PutFile("SoftwareRevise/ReviseOK.ini",
+                "[loadpoint]\r\nPhase1_UA220.000_UB220.000_UC220.000_IA005.0000_IB005.0000_IC005.0000_"
+                "angA060.000_angB060.000_angC060.000=1\r\n");
+    }
+
     static std::string LastError() {
         TextBuffer text;
         EXPECT_TRUE(GetDeviceLastError(text));
