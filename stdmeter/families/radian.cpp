@@ -173,7 +173,6 @@ bool SetWiringAndPulses(const PortHandle& port, std::string_view wiring_code, in
     return wiring_sent && pulses_sent;
 }
 
-
 }  // namespace
 
 std::string ReadStdMeter_RD31(const ReadRequest& request) { return Read(request, 1, AfterSilence::AskOn); }

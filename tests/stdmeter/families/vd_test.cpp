@@ -57,8 +57,10 @@ TEST_F(VdMeter, ReadingNotesTheVoltageRange) {
 TEST_F(VdMeter, SinglePhaseBlockWithEitherWordOrderOfTheFrequency) {
     set_point.Freq = 50;
     SetLongs(0, {2201234, 912345, 1000001, -2000002, 77, 3000003, 499900, 0x80000000 + 301200, 4});
+    Meter().LastStdMeterData = "the last good list";
     EXPECT_EQ(List("VD-6222C"),
               "220.1234,,,0.912345,,,-30.12,,,,,,,,,,,,100.00010,-200.00020,300.00030,49.9900,,A_4");
+    EXPECT_EQ(Meter().LastStdMeterData, "the last good list") << "a list with a gap is not kept";
 
     meter.Set(12, Hex("0007 A120"));
     EXPECT_THAT(List("VD-6222C"), HasSubstr(",50.0000,,A_4"));
