@@ -193,6 +193,7 @@ void StoreSinglePhase(std::string_view reply, Power_Data& record) {
     record.Ua = fields[kVolts];
     record.Ia = fields[kAmps] / (h_model ? 1 : CurrentUnitsPerAmpere(reply));
     record.PhiA = fields[kSinglePhi];
+    record.PSum = fields[kActive];  // of the one phase, and so the total
 }
 
 void AddPhases(ValueList& list, std::string_view mask, const Fields& fields, int first) {
