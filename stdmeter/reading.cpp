@@ -32,7 +32,7 @@ std::string CallReader(const ReadRequest& request) {
 
 struct Reading {
     std::string reply = kRecvBad;
-    bool has_total_power = false;  // not every meter reports the total active power
+    std::optional<double> total_power;  // not every meter reports the total active power
 };
 
 // The reader fills a copy: the closed loop would write half a reading back to the source. A reader stores
@@ -42,11 +42,15 @@ Reading Read(ReadRequest request, Decode decode, Power_Data& record) {
     reading.PSum = std::numeric_limits<double>::quiet_NaN();
     if (decode == Decode::Yes) request.record = &reading;
     try {
-        Reading result{CallReader(request)};
+        Reading result;
+        result.reply = CallReader(request);
         if (request.record && result.reply != kRecvBad) {
             ApplyTransformerRatios(reading);
-            result.has_total_power = !std::isnan(reading.PSum);
-            if (!result.has_total_power) reading.PSum = record.PSum;
+            if (std::isnan(reading.PSum)) {
+                reading.PSum = record.PSum;
+            } else {
+                result.total_power = reading.PSum;
+            }
             record = reading;
         }
         DebugLogAt(2, PortTag("readstdmeter", request.port), result.reply);
@@ -75,13 +79,13 @@ bool ReadMeter(TSerialPort* slot, int tries) {
 }
 
 std::optional<double> ReadTotalActivePower(TSerialPort* slot, int tries) {
-    bool has_total_power = false;
-    const bool read = Retry({tries}, [&] {
+    std::optional<double> watts;
+    Retry({tries}, [&] {
         const Reading reading = ReadForLibrary(slot, Decode::Yes);
-        has_total_power = reading.has_total_power;
+        watts = reading.total_power;
         return !IsRecvBad(reading.reply);
     });
-    return read && has_total_power ? std::optional{Meter().MeasuredData.PSum} : std::nullopt;
+    return watts;
 }
 
 std::string ReadStdMeterTo(const std::string& model, const PortHandle& port, Decode decode,

@@ -53,12 +53,11 @@ std::string Characters(std::string_view reply, std::size_t position, std::size_t
     return text;
 }
 
-bool AreDigits(std::string_view text) {
-    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool AreDigits(std::string_view text) { return !text.empty() && std::ranges::all_of(text, IsDigit); }
 
-// The numbers of a reply, by their field counted from 0. A reply carries no sum, but what the line spoils
-// mostly turns a digit into something else, which the conversions would take as 0: such a field is no number.
+// The numbers of a reply, by their field counted from 0. A reply carries no sum. A digit that the line spoils
+// is often no digit any more, and the conversions would take the field as 0: such a field is no number.
 class Fields {
 public:
     using Format = double(std::string_view field);
@@ -84,9 +83,7 @@ public:
     }
 
     // A field that holds no digit at all, as the meter shows a value that it does not have.
-    bool IsShownEmpty(int field) const {
-        return std::ranges::none_of(Text(field).substr(1), [](char c) { return c >= '0' && c <= '9'; });
-    }
+    bool IsShownEmpty(int field) const { return std::ranges::none_of(Text(field).substr(1), IsDigit); }
 
 private:
     std::string Text(int field) const { return Characters(reply_, 2 + kWidth * field, kWidth); }
