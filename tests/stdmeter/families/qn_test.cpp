@@ -121,6 +121,21 @@ TEST_F(Qn, SinglePhaseListsAndRecords) {
     ExpectFailedRead("QK8422");
 }
 
+TEST_F(Qn, AnIndependentSinglePhaseMeterIsListedByItsOwnSpelling) {
+    const auto independent = [](const char* model) {
+        TextBuffer text{""};
+        EXPECT_TRUE(StdMeter_Read_Independent(text, model, kSourceCom));
+        return text.Text();
+    };
+    const std::string h_model = WithField(Numbered(12), 3, "D1010001030");
+    line.Script(
+        {"", "", "", h_model, "", "", "", Numbered(12, "X0000", "U1I6M0;")});  // the main meter is silent
+    List("QK8622");
+    EXPECT_EQ(independent("qk-8422h"), "100.0000,0.1030,110.00,106.0000,107.0000,108.0000,111.0000");
+    List("QK8422H");
+    EXPECT_THAT(independent("QK8422"), testing::StartsWith("0.1000,0.10300,"));
+}
+
 TEST_F(Qn, TheLowCurrentModeIsTakenOutOfCurrentsAndPowers) {
     Set_ReviseMode(2);
     GetStdConstByModel(220, 0.01, "QK8622");
