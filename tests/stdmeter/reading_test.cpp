@@ -218,7 +218,9 @@ TEST_F(Reading, OnlySomeModelsGetTheChannelCommand) {
     EXPECT_TRUE(Set_StdMeter_Channel("QN8626C-77", 1, 2, 3, 4, kMeterCom));
     own_line.drop_requests = 1;
     EXPECT_FALSE(Set_StdMeter_Channel("QK8623", 0, 0, 1, 1, kMeterCom));
-    EXPECT_THAT(own_line.TakeSentText(), ElementsAre("MC12340\r", "MC0011\r"));
+    own_line.corrupt_replies = 1;
+    EXPECT_FALSE(Set_StdMeter_Channel("QK8622", 0, 0, 1, 1, kMeterCom)) << "a spoilt acknowledgement is none";
+    EXPECT_THAT(own_line.TakeSentText(), ElementsAre("MC12340\r", "MC0011\r", "MC0011\r"));
 }
 
 TEST_F(Reading, PhaseVoltagesFromLineVoltages) {

@@ -72,8 +72,8 @@ QKCOM_API qk_bool StdMeter_Read_Independent(char** data, const char* model, uint
 QKCOM_API qk_bool ReadVoltCur(double* first, double* second, const char* model, uint8_t port);
 
 /* Sends the channel command "MC" with the four numbers to the main meter, which is on `port`; false when it
- * does not answer. Only for the models "QK8622" and "QK8623", spelled just so, and an empty one: for any
- * other nothing is sent and the result is true. */
+ * does not acknowledge it. Only for the models "QK8622" and "QK8623", spelled just so, and an empty one: for
+ * any other nothing is sent and the result is true. */
 QKCOM_API qk_bool Set_StdMeter_Channel(const char* model, uint8_t a, uint8_t b, uint8_t c, uint8_t d,
                                        uint8_t port);
 
