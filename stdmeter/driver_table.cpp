@@ -49,7 +49,8 @@ constexpr Row kRows[] = {
     // Meters with a protocol of their own.
     {{"VLW 722.6", "MTE-K2006", "MTE-K2008"},
      {ReadStdMeter_VLW_MTE, DecodeStdMeter_VLW_MTE, SetStdMeterRange_VLW_MTE}},
-    {{"VX6422", "VX6424A"}, {ReadStdMeter_VX6422, DecodeStdMeter_VX6422, SetStdMeterRange_VX6422}},
+    {{"VX6422"}, {ReadStdMeter_VX6422, DecodeStdMeter_VX6422, SetStdMeterRange_VX6422}},
+    {{"VX6424A"}, {ReadStdMeter_VX6422, DecodeStdMeter_VX6424A, SetStdMeterRange_VX6424A}},
     {{"RD-31"}, {ReadStdMeter_RD31, DecodeStdMeter_RD31, SetStdMeterRange_RD31}, kVoltCurList},
     {{"RX-30"},
      {ReadStdMeter_RX30, DecodeStdMeter_RD31, SetStdMeterRange_RX30},

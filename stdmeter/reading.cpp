@@ -1,6 +1,8 @@
 #include "stdmeter/reading.h"
 
+#include <cmath>
 #include <exception>
+#include <limits>
 
 #include "foundation/files/debug_log.h"
 #include "foundation/serial/wait.h"
@@ -28,42 +30,67 @@ std::string CallReader(const ReadRequest& request) {
     return IsRecvBad(reply) ? kRecvBad : reply;
 }
 
-// The reader fills a copy: the closed loop would write half a reading back to the source.
-std::string Read(ReadRequest request, Decode decode, Power_Data& record) {
+struct Reading {
+    std::string reply = kRecvBad;
+    std::optional<double> total_power;  // not every meter reports the total active power
+};
+
+// The reader fills a copy: the closed loop would write half a reading back to the source. A reader stores
+// only what its meter reports; where that is no total active power, the record keeps the one it had.
+Reading Read(ReadRequest request, Decode decode, Power_Data& record) {
     Power_Data reading = record;
+    reading.PSum = std::numeric_limits<double>::quiet_NaN();
     if (decode == Decode::Yes) request.record = &reading;
     try {
-        std::string reply = CallReader(request);
-        if (request.record && reply != kRecvBad) {
+        Reading result;
+        result.reply = CallReader(request);
+        if (request.record && result.reply != kRecvBad) {
             ApplyTransformerRatios(reading);
+            if (std::isnan(reading.PSum)) {
+                reading.PSum = record.PSum;
+            } else {
+                result.total_power = reading.PSum;
+            }
             record = reading;
         }
-        DebugLogAt(2, PortTag("readstdmeter", request.port), reply);
-        return reply;
+        DebugLogAt(2, PortTag("readstdmeter", request.port), result.reply);
+        return result;
     } catch (const std::exception& error) {
         DebugLog(request.ForLibrary() ? "Read_Stand_Meter_Error" : "Read_Stand_Meter_1_Error", error.what());
-        return kRecvBad;
+        return {};
     }
 }
 
-}  // namespace
-
-std::string ReadStdMeter(TSerialPort* slot, Decode decode) {
+Reading ReadForLibrary(TSerialPort* slot, Decode decode) {
     if (!HandleOf(slot)) {
         DebugLog("Read_Standard_Meter_ERR", "commhandle=0");
-        return kRecvBad;
+        return {};
     }
     return Read({.model = Meter().StdMeterModel, .port = slot->Handle, .entry = slot}, decode,
                 Meter().MeasuredData);
 }
 
+}  // namespace
+
+std::string ReadStdMeter(TSerialPort* slot, Decode decode) { return ReadForLibrary(slot, decode).reply; }
+
 bool ReadMeter(TSerialPort* slot, int tries) {
     return Retry({tries}, [&] { return !IsRecvBad(ReadStdMeter(slot, Decode::Yes)); });
 }
 
+std::optional<double> ReadTotalActivePower(TSerialPort* slot, int tries) {
+    std::optional<double> watts;
+    Retry({tries}, [&] {
+        const Reading reading = ReadForLibrary(slot, Decode::Yes);
+        watts = reading.total_power;
+        return !IsRecvBad(reading.reply);
+    });
+    return watts;
+}
+
 std::string ReadStdMeterTo(const std::string& model, const PortHandle& port, Decode decode,
                            Power_Data& record) {
-    return Read({.model = model, .port = port}, decode, record);
+    return Read({.model = model, .port = port}, decode, record).reply;
 }
 
 double GetMeasuredPhaseCurrent(int phase) {

@@ -3,6 +3,7 @@
 // transformer ratios. A meter on the source's line needs no switching: both simply hear every request.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "foundation/serial/port_registry.h"
@@ -18,6 +19,10 @@ std::string ReadStdMeter(TSerialPort* slot, Decode decode);
 
 // ReadStdMeter for MeasuredData alone; false when every try fails.
 bool ReadMeter(TSerialPort* slot, int tries);
+
+// ReadMeter, and the total active power of the reading; nothing when every try fails or the meter does not
+// report that power.
+std::optional<double> ReadTotalActivePower(TSerialPort* slot, int tries);
 
 // Reads a meter of any canonical model. Decodes into `record`.
 std::string ReadStdMeterTo(const std::string& model, const PortHandle& port, Decode decode,

@@ -26,12 +26,14 @@ struct DemandState {
 
 DemandState& Demand() { return LibraryState<DemandState>(); }
 
+// A meter that does not report the total active power gives no samples, and so no average.
 void TakeSample() {
-    if (!ReadMeter(MainMeter(), 3)) return;
+    const std::optional<double> power = ReadTotalActivePower(MainMeter(), 3);
+    if (!power) return;
 
     const auto time = std::chrono::floor<std::chrono::milliseconds>(platform::Now());
     const double seconds = std::chrono::duration<double>(time).count();
-    const double watts = Meter().MeasuredData.PSum;
+    const double watts = *power;
     Demand().Samples.Add(time, watts);
     DebugLog("demandTimeAndPower", Cat(FormatFloat("0.000", seconds), ',', FormatFloat("0.00", watts)));
 }

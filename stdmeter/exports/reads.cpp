@@ -50,6 +50,13 @@ Decoder* DecoderOnBench(std::string_view model, Route route) {
     return Generation() == 2 && !has_own_decoder ? DecodeStdMeter_QN84 : DriverFor(model, route).decode;
 }
 
+// A further meter's list follows its own model and spelling, not the flags of the main meter.
+Decoder* IndependentDecoder(std::string_view model_text, const std::string& name) {
+    if (!IsSinglePhaseQn(name)) return DriverFor(name, kIndependentList).decode;
+    const bool h_model = ResolveAliases(UpperCase(GetCommaField(model_text, 1))).h_model;
+    return h_model ? DecodeStdMeter_QN84H : DecodeStdMeter_QN84;
+}
+
 // The list of a QK8672 in the order of a VX6422, for hosts written for that meter.
 std::string InVx6422Order(const std::string& list) {
     constexpr int kOrder[] = {1, 4, 2, 5, 3, 6, 28, 0, 24, 23, 15, 19, 25, 26, 27, 12, 13, 14, 0, 0, 0, 0};
@@ -170,7 +177,8 @@ qk_bool StdMeter_Read_Direct(char** data, const char* model, uint8_t port) {
 qk_bool StdMeter_Read_Independent(char** data, const char* model, uint8_t port) {
     return Guarded([&] {
         const TextOut out{data};
-        const std::string name = NormaliseStdModel(Text(model));
+        const std::string model_text = Text(model);
+        const std::string name = NormaliseStdModel(model_text);
         const OpenedPort opened = SetSerialPort(port, kDefaultPortSetting);
         if (!opened) {
             DebugLog("SetSerialPortError", opened.ErrMsg);
@@ -178,7 +186,7 @@ qk_bool StdMeter_Read_Independent(char** data, const char* model, uint8_t port) 
         }
         Power_Data unused;
         const std::string reply = ReadStdMeterTo(name, opened.Handle, Decode::No, unused);
-        const std::string list = DecodeReply(DriverFor(name, kIndependentList).decode, reply);
+        const std::string list = DecodeReply(IndependentDecoder(model_text, name), reply);
         DebugLog("stdmeterRead_ind", list);
         out.Set(LastGood(list, LibraryState<IndependentMeter>().LastIndependentData));
         return true;
@@ -207,7 +215,8 @@ qk_bool Set_StdMeter_Channel(const char* model, uint8_t a, uint8_t b, uint8_t c,
     return Guarded([&] {
         const bool has_channels = IsOneOf(Text(model), "", "QK8622", "QK8623");
         if (!OpenStdMeterPort(port)) return false;
-        return !has_channels || AskQn(MainMeterHandle(), Cat("MC", a, b, c, d), kQnAckLength) != kRecvBad;
+        // The meter acknowledges the command as it does a range: "MCACK;".
+        return !has_channels || AskQn(MainMeterHandle(), Cat("MC", a, b, c, d), kQnAckLength) == "MCACK;";
     });
 }
 

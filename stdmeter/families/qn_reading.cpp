@@ -1,5 +1,7 @@
 // Reading the QN meters. A reply is one character, a row of number fields of eleven characters each, and a
 // tail that tells the ranges and the wiring mode.
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "foundation/files/debug_log.h"
@@ -45,26 +47,17 @@ constexpr std::size_t kAnglesLength = 123;
 constexpr int kAngleOfUb = 9;
 constexpr int kAngleOfUc = 10;
 
-// A reading carries no checksum. Its length and its tail, the codes of voltage, current and wiring such as
-// "U1I4M0;", are all that tell a damaged one; the codes are digits, capitals and the signs between them.
-bool HasReadingForm(std::string_view reply, std::size_t length) {
-    constexpr std::string_view kTailLetters = "UIM";
-    if (reply.size() != length || !reply.ends_with(';')) return false;
-    const std::string_view tail = reply.substr(length - 2 * kTailLetters.size() - 1);
-    for (std::size_t i = 0; i < kTailLetters.size(); ++i) {
-        const char code = tail[2 * i + 1];
-        if (tail[2 * i] != kTailLetters[i] || code < '0' || code > 'Z') return false;
-    }
-    return true;
-}
-
 std::string Characters(std::string_view reply, std::size_t position, std::size_t count) {
     std::string text = MidText(reply, position, count);
     if (text.size() < count) throw ConversionError("the reply is too short");
     return text;
 }
 
-// The numbers of a reply, by their field counted from 0.
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool AreDigits(std::string_view text) { return !text.empty() && std::ranges::all_of(text, IsDigit); }
+
+// The numbers of a reply, by their field counted from 0. A reply carries no sum. A digit that the line spoils
+// is often no digit any more, and the conversions would take the field as 0: such a field is no number.
 class Fields {
 public:
     using Format = double(std::string_view field);
@@ -72,14 +65,56 @@ public:
     explicit Fields(std::string_view reply, Format* format = DecodeQnNumberField)
         : reply_(reply), format_(format) {}
 
-    double operator[](int field) const { return format_(Characters(reply_, 2 + kWidth * field, kWidth)); }
+    static constexpr int kWidth = 11;
+
+    double operator[](int field) const {
+        if (!IsNumber(field)) throw ConversionError(Cat('"', Text(field), "\" is not a number"));
+        return format_(Text(field));
+    }
+
+    // After the letter: unit flag, sign, decimal places, a filler and six digits; or ten digits, one of which
+    // may be an "n" for minus.
+    bool IsNumber(int field) const {
+        const std::string text = Text(field);
+        if (format_ != DecodeNTaggedNumber) return AreDigits(text.substr(3, 1)) && AreDigits(text.substr(5));
+        std::string rest = text.substr(1);
+        if (const auto minus = rest.find('n'); minus != std::string::npos) rest.erase(minus, 1);
+        return AreDigits(rest);
+    }
+
+    // A field that holds no digit at all, as the meter shows a value that it does not have.
+    bool IsShownEmpty(int field) const { return std::ranges::none_of(Text(field).substr(1), IsDigit); }
 
 private:
-    static constexpr int kWidth = 11;
+    std::string Text(int field) const { return Characters(reply_, 2 + kWidth * field, kWidth); }
 
     std::string_view reply_;
     Format* format_;
 };
+
+// A reading of either layout, whose fields are numbers, or show none, and which ends in the codes of voltage
+// range, current range and wiring and a ";". The meter sends no other codes than those it takes in "UB", "IB"
+// and "MS" (and the single-phase meter ":" and ";" for its two smallest current ranges). Which layout a
+// model needs is for the decoders to judge: a bench of generation 2 has a single-phase meter whatever its
+// host calls it.
+bool IsWholeReading(std::string_view reply) {
+    constexpr std::string_view kCodes = "0123456789ABC:;";
+    constexpr std::array<std::size_t, 3> kCodesFromTheEnd{6, 4, 2};
+    const bool single_phase = reply.size() == kQnSinglePhaseLength;
+    if ((!single_phase && reply.size() != kQnThreePhaseLength) || !reply.ends_with(';')) return false;
+    const auto is_code = [&](std::size_t back) {
+        return Contains(kCodes, reply.substr(reply.size() - back, 1));
+    };
+    if (!std::ranges::all_of(kCodesFromTheEnd, is_code)) return false;
+
+    const Fields fields{reply,
+                        single_phase && !Meter().HModelFlag ? DecodeNTaggedNumber : DecodeQnNumberField};
+    const auto count = static_cast<int>((reply.size() - 1 - kCodesFromTheEnd.front() - 1) / Fields::kWidth);
+    for (int field = 0; field < count; ++field) {
+        if (!fields.IsShownEmpty(field) && !fields.IsNumber(field)) return false;
+    }
+    return true;
+}
 
 // In the ranges below 1 A the plain single-phase meter counts milliamperes.
 double CurrentUnitsPerAmpere(std::string_view reply) {
@@ -125,8 +160,14 @@ void AskVoltageAngles(const PortHandle& port, Power_Data& record) {
         Config().QK8622ReadUacSupport = false;
         return;
     }
-    record.AngUb = Fields{reply}[kAngleOfUb];
-    record.AngUc = Fields{reply}[kAngleOfUc];
+    try {
+        const Fields fields{reply};
+        const double ub = fields[kAngleOfUb];
+        record.AngUc = fields[kAngleOfUc];
+        record.AngUb = ub;
+    } catch (const ConversionError&) {
+        // A spoilt answer leaves the angles of the reading.
+    }
 }
 
 void StoreThreePhase(const ReadRequest& request, std::string_view reply) {
@@ -149,6 +190,7 @@ void StoreSinglePhase(std::string_view reply, Power_Data& record) {
     record.Ua = fields[kVolts];
     record.Ia = fields[kAmps] / (h_model ? 1 : CurrentUnitsPerAmpere(reply));
     record.PhiA = fields[kSinglePhi];
+    record.PSum = fields[kActive];  // of the one phase, and so the total
 }
 
 void AddPhases(ValueList& list, std::string_view mask, const Fields& fields, int first) {
@@ -159,12 +201,14 @@ void AddPowers(ValueList& list, const Fields& fields, std::initializer_list<int>
     for (const int field : numbers) list.Add("0.0000", ApplyReviseScale(fields[field]));
 }
 
-// Without current a meter has no power factor to show. That costs the list these values, not the reading.
+// Without current a meter has no power factor to show. Its place in the list stays, empty.
 void AddPowerFactors(ValueList& list, const Fields& fields) {
-    try {
-        AddPhases(list, "0.000", fields, kPowerFactor);
-        list.Add("0.000", fields[kPowerFactor + kTotal]);
-    } catch (const ConversionError&) {
+    for (int field = kPowerFactor; field <= kPowerFactor + kTotal; ++field) {
+        if (fields.IsShownEmpty(field)) {
+            list.AddText("");
+        } else {
+            list.Add("0.000", fields[field]);
+        }
     }
 }
 
@@ -189,9 +233,11 @@ std::string ReadStdMeter_QN8626(const ReadRequest& request) {
     const bool single_phase = IsSinglePhaseQn(request.model);
     const Tries tries = Tries::Apart(request.ForLibrary() || request.record ? 3 : 1, 0.5);
     const std::size_t length = single_phase ? kQnSinglePhaseLength : kQnThreePhaseLength;
-    std::string reply = AskQnUntilAnswered(request.port, "DT0", length, tries);
-    if (!request.record || reply == kRecvBad) return reply;
-    if (!HasReadingForm(reply, length)) return kRecvBad;
+    std::string reply;
+    if (!Retry(tries, [&] { return IsWholeReading(reply = AskQn(request.port, "DT0", length)); })) {
+        return kRecvBad;
+    }
+    if (!request.record) return reply;
 
     Power_Data& record = *request.record;
     if (single_phase) {

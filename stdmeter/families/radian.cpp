@@ -73,6 +73,28 @@ int IndexToAsk(Block block, const ReadRequest& request) {
     }
 }
 
+RadianAnswer Judge(const std::string& reply) {
+    RadianAnswer failed{kRadianFailure, reply, ""};
+    if (IsRecvBad(reply)) return failed;
+    const std::string body = LeftText(reply, reply.size() - kSumSize);
+    if (HexSum16(body) != RightText(reply, kSumSize)) return failed;
+
+    const char type = reply[1];
+    if (type == kAcknowledgement) return {0, reply, ""};
+    if (body.size() <= kHeadSize) return failed;
+    if (type == kError) return {WordAt(FromHex(reply), kHeadSize / 2), reply, ""};
+    return {0, reply, body.substr(kHeadSize)};
+}
+
+// The floats of a block; nothing for a reply that did not come, that the line spoilt (its sum fails) or that
+// carries no data, so that a spoilt block never becomes the reading.
+std::optional<std::string> FloatsOfBlock(const std::string& reply, const ReadPlan& plan) {
+    const RadianAnswer answer = Judge(reply);
+    const std::size_t digits = plan.floats_of_block * kFloatSize;
+    if (answer.result != 0 || answer.data.size() < digits) return std::nullopt;
+    return answer.data.substr(0, digits);
+}
+
 enum class AfterSilence { AskOn, GiveUp };
 
 // One pass over the blocks: the digits that came, or nothing when it gave up.
@@ -82,9 +104,8 @@ std::optional<std::string> AskBlocks(const ReadRequest& request, AfterSilence af
     for (const Block block : plan.blocks) {
         const std::string query = Cat("00", HexByte(IndexToAsk(block, request)), "FFFD");
         HexSendLogged(request.port, RadianFrame(kRequestHead, kReadBlock, query));
-        const std::string reply = RecvA6Frame(request.port);
-        if (!IsRecvBad(reply)) {
-            digits += MidText(reply, kHeadSize + 1, plan.floats_of_block * kFloatSize);
+        if (const auto floats = FloatsOfBlock(RecvA6Frame(request.port), plan)) {
+            digits += *floats;
         } else if (after_silence == AfterSilence::GiveUp) {
             return std::nullopt;
         }
@@ -150,19 +171,6 @@ bool SetWiringAndPulses(const PortHandle& port, std::string_view wiring_code, in
     Meter().StdMeterVoltCode = Meter().StdMeterCurrCode = "00";
     Delay(0.01);
     return wiring_sent && pulses_sent;
-}
-
-RadianAnswer Judge(const std::string& reply) {
-    RadianAnswer failed{kRadianFailure, reply, ""};
-    if (IsRecvBad(reply)) return failed;
-    const std::string body = LeftText(reply, reply.size() - kSumSize);
-    if (HexSum16(body) != RightText(reply, kSumSize)) return failed;
-
-    const char type = reply[1];
-    if (type == kAcknowledgement) return {0, reply, ""};
-    if (body.size() <= kHeadSize) return failed;
-    if (type == kError) return {WordAt(FromHex(reply), kHeadSize / 2), reply, ""};
-    return {0, reply, body.substr(kHeadSize)};
 }
 
 }  // namespace

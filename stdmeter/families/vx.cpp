@@ -45,7 +45,8 @@ constexpr RangeCode kTapCodes[] = {{100, "03"}, {1000, "01"}, {kAbove, "02"}};
 constexpr RangeCode kSubRangeCodes[] = {{10, "03"},   {50, "02"},   {100, "01"},   {500, "02"},
                                         {1000, "01"}, {5000, "02"}, {kAbove, "01"}};
 
-bool IsVx6422() { return Meter().StdMeterModel == "VX6422"; }
+// The two models differ in the values of their list, and in a last frame of a range setting.
+enum class Model { Vx6422, Vx6424A };
 
 double ValueAt(std::string_view reply, Field field) {
     return TextToFloatDef(MidText(reply, field.position, field.width), 0);
@@ -85,22 +86,12 @@ void FillRecord(Power_Data& record, std::string_view reply) {
     CopySetVoltageAngles(record);
 }
 
-}  // namespace
-
-std::string ReadStdMeter_VX6422(const ReadRequest& request) {
-    if (!request.port) return kRecvBad;
-    const Tries tries = request.record ? Tries{3, 0.5} : Tries{1};
-    const auto reply = Retry(tries, [&] { return Ask(request.port, kRead, "", kReadingLength); });
-    if (reply && request.record) FillRecord(*request.record, *reply);
-    return reply.value_or(kRecvBad);
-}
-
-std::string DecodeStdMeter_VX6422(const std::string& reply) {
+std::string Decode(const std::string& reply, Model model) {
     if (reply.size() != kReadingLength) return kRecvBad;
     ValueList list;
     for (const Field field : kU) list.Add("0.00", ValueAt(reply, field));
     for (const Field field : kI) list.Add("0.0000", ValueAt(reply, field));
-    if (IsVx6422()) {
+    if (model == Model::Vx6422) {
         for (const Field field : kVx6422Values) list.Add("0.000", ValueAt(reply, field));
     } else {
         list.Add("0.000", ValueAt(reply, kPhi));
@@ -109,7 +100,7 @@ std::string DecodeStdMeter_VX6422(const std::string& reply) {
     return list.Joined();
 }
 
-bool SetStdMeterRange_VX6422(const PortHandle& port, int wiring, double volts, double amperes) {
+bool SetRanges(const PortHandle& port, int wiring, double volts, double amperes, Model model) {
     if (!port) return false;
     const double hundredths = RoundEven(amperes * 100);
     const std::string wiring_code = VX6422_WiringCode(wiring);
@@ -126,8 +117,28 @@ bool SetStdMeterRange_VX6422(const PortHandle& port, int wiring, double volts, d
 
     Set(port, IsOneOf(wiring, 0, 1, 2, 3) ? kSubRangeUpToMode3 : kSubRangeFromMode4,
         CodeFor(kSubRangeCodes, hundredths));
-    if (IsVx6422()) Set(port, kVx6422Closing, "01");
+    if (model == Model::Vx6422) Set(port, kVx6422Closing, "01");
     return true;
+}
+
+}  // namespace
+
+std::string ReadStdMeter_VX6422(const ReadRequest& request) {
+    if (!request.port) return kRecvBad;
+    const Tries tries = request.record ? Tries{3, 0.5} : Tries{1};
+    const auto reply = Retry(tries, [&] { return Ask(request.port, kRead, "", kReadingLength); });
+    if (reply && request.record) FillRecord(*request.record, *reply);
+    return reply.value_or(kRecvBad);
+}
+
+std::string DecodeStdMeter_VX6422(const std::string& reply) { return Decode(reply, Model::Vx6422); }
+std::string DecodeStdMeter_VX6424A(const std::string& reply) { return Decode(reply, Model::Vx6424A); }
+
+bool SetStdMeterRange_VX6422(const PortHandle& port, int wiring, double volts, double amperes) {
+    return SetRanges(port, wiring, volts, amperes, Model::Vx6422);
+}
+bool SetStdMeterRange_VX6424A(const PortHandle& port, int wiring, double volts, double amperes) {
+    return SetRanges(port, wiring, volts, amperes, Model::Vx6424A);
 }
 
 }  // namespace qkcom

@@ -10,10 +10,12 @@ namespace qkcom {
 
 Reader ReadStdMeter_VX6422;
 
-// 13 values while StdMeterModel is the VX6422, otherwise 11.
+// 13 values for the VX6422, 11 for the VX6424A.
 Decoder DecodeStdMeter_VX6422;
+Decoder DecodeStdMeter_VX6424A;
 
 // False when the meter does not take a new wiring mode or the current tap.
 RangeSetter SetStdMeterRange_VX6422;
+RangeSetter SetStdMeterRange_VX6424A;
 
 }  // namespace qkcom

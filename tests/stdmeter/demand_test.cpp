@@ -3,6 +3,7 @@
 
 #include "stdmeter/demand_samples.h"
 #include "tests/sim/instruments/qk8622b.h"
+#include "tests/sim/instruments/qn_meter.h"
 #include "tests/support/bench_test.h"
 
 namespace qkcom {
@@ -55,6 +56,20 @@ TEST_F(Demand, OutlastsASilentMeterAndAClosedPort) {
     EXPECT_TRUE(RunUntil(50));
     EXPECT_THAT(line.TakeSent(), SizeIs(11));
     EXPECT_EQ(Average(60), 250);
+}
+
+TEST_F(Demand, NeedsAMeterThatReportsTheTotalActivePower) {
+    Com(kSourceCom).Add<sim::QnMeter>(source, sim::QnMeter::Kind::SinglePhase);
+    LoadAt(0, 150);
+    Post(12, Demand_Test_Stop);
+    EXPECT_TRUE(Demand_Test_Start("QK8422", kSourceCom));
+    EXPECT_EQ(Average(60), 150);
+
+    // A reading of this meter holds voltages, currents and an angle, but no power.
+    Com(kSourceCom).AnswerWith([](const sim::Bytes&) { return std::string(159, '1') + '\x03'; });
+    Post(12, Demand_Test_Stop);
+    EXPECT_TRUE(Demand_Test_Start("VX6424A", kSourceCom));
+    EXPECT_EQ(Average(60), std::nullopt);
 }
 
 TEST(DemandSamples, TheOldestMakesRoomAfterTenThousand) {

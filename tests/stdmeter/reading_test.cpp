@@ -131,20 +131,15 @@ TEST_F(Reading, AGarbledReplyChangesNeitherTheListNorTheRecord) {
     bad_angle.replace(1, 11, "A0030999000");
     bad_angle[246] = '?';
     for (const std::string& reply : {bad_angle, bad_angle.substr(0, 100) + ';'}) {
-        line.Script({reply, reply});
+        line.Script(std::vector<sim::Bytes>(3 + 3, reply));  // each read tries three times
         EXPECT_EQ(Read("QK8622"), kList);
         EXPECT_EQ(Call(StdMeter_Read_Real, "QK8622"), "false:");
         EXPECT_EQ(Meter().MeasuredData.Ua, 220);
     }
 }
 
-TEST_F(Reading, AListWithAGapIsHandedOutButNeverFallenBackOn) {
-    line.Add<QnMeter>(source);
-    Read("QK8622");
-    line.Script({"SA,,,,,,,,;"});
-    EXPECT_EQ(Read("QK8622", "MeterData"), "SA,,,,,,,,;");
-    EXPECT_EQ(Read(""), kList);
-
+// That such a list is handed out but not kept is shown with a meter that sends one (VdMeter).
+TEST_F(Reading, AListWithAGapIsNeverFallenBackOn) {
     Meter().LastStdMeterData = "1,,,,,,,,2";
     EXPECT_EQ(Read(""), "RECV_BAD");
 }
@@ -224,7 +219,9 @@ TEST_F(Reading, OnlySomeModelsGetTheChannelCommand) {
     EXPECT_TRUE(Set_StdMeter_Channel("QN8626C-77", 1, 2, 3, 4, kMeterCom));
     own_line.drop_requests = 1;
     EXPECT_FALSE(Set_StdMeter_Channel("QK8623", 0, 0, 1, 1, kMeterCom));
-    EXPECT_THAT(own_line.TakeSentText(), ElementsAre("MC12340\r", "MC0011\r"));
+    own_line.corrupt_replies = 1;
+    EXPECT_FALSE(Set_StdMeter_Channel("QK8622", 0, 0, 1, 1, kMeterCom)) << "a spoilt acknowledgement is none";
+    EXPECT_THAT(own_line.TakeSentText(), ElementsAre("MC12340\r", "MC0011\r", "MC0011\r"));
 }
 
 TEST_F(Reading, PhaseVoltagesFromLineVoltages) {

@@ -7,7 +7,8 @@
 /* Makes `model` the library's standard meter, and samples it on its port every five seconds. It does not
  * return until Demand_Test_Stop is called, from one of your message handlers for instance, and is then true.
  * A sample that three reads do not bring is left out. The newest 10000 samples, some 14 hours, are kept until
- * the next start. Only the QK8622B and the QN8626 report their total power to this test. */
+ * the next start. The QN meters, the QK8622B and the VD meters report their total active power to this test;
+ * with any other meter no sample is taken, and Demand_Test_Read stays false. */
 QKCOM_API qk_bool Demand_Test_Start(const char* model, uint8_t port);
 
 /* Ends the sampling when the next sample is due. Always true. May be called from any thread. */

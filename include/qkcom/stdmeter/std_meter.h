@@ -12,8 +12,10 @@
  *              7-9   angles from U to I (degrees)   23-26  power factors A, B, C, total
  *             10-18  P (W), Q (var), S (VA),        27     angle from Ua to Ub
  *                    each for A, B, C               28     angle from Ua to Uc; QN: from Ub to Uc
- *           A single-phase QN meter gives U, I, angle, P, Q, S and frequency; a source of generation 1
- *           measures by itself and gives U, I and angle. The other families have lists of their own:
+ *           A value that the meter does not show, such as a QN meter's power factor without current,
+ *           keeps its place, empty. A single-phase QN meter gives U, I, angle, P, Q, S and frequency; a
+ *           source of generation 1 measures by itself and gives U, I and angle. The other families have
+ *           lists of their own:
  *             VD-3622, RD-31, RX-30   the same 28 values; an RD-31 or RX-30 always ends in "120,240",
  *                                     and gives an angle of 0 as 360.00
  *             VD-6222B, VD-6222D      values 1-22, then the range codes, such as "V_1" and "A_2"
@@ -71,8 +73,8 @@ QKCOM_API qk_bool StdMeter_Read_Independent(char** data, const char* model, uint
 QKCOM_API qk_bool ReadVoltCur(double* first, double* second, const char* model, uint8_t port);
 
 /* Sends the channel command "MC" with the four numbers to the main meter, which is on `port`; false when it
- * does not answer. Only for the models "QK8622" and "QK8623", spelled just so, and an empty one: for any
- * other nothing is sent and the result is true. */
+ * does not acknowledge it. Only for the models "QK8622" and "QK8623", spelled just so, and an empty one: for
+ * any other nothing is sent and the result is true. */
 QKCOM_API qk_bool Set_StdMeter_Channel(const char* model, uint8_t a, uint8_t b, uint8_t c, uint8_t d,
                                        uint8_t port);
 

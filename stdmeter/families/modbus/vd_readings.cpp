@@ -29,6 +29,7 @@ namespace vd3622 {
 constexpr int kU = 0, kI = 2, kP = 4, kPowerFactor = 5, kQ = 6, kS = 7;
 constexpr int kGroupSize = 8, kTotals = 3 * kGroupSize, kFreq = 27, kAngUb = 42, kAngUc = 43;
 constexpr int kCount = 48;
+constexpr double kPowerUnit = 0.4, kApparentPowerUnit = 0.2;  // W and var, and VA, of one count
 }  // namespace vd3622
 
 double RecordVolts(double volts) { return RoundedAs("0.00", volts); }
@@ -69,6 +70,7 @@ std::string ReadStdMeter_VD6222(const ReadRequest& request) {
         record.I(phase) = RecordAmperes(block.Long(kI + 2 * phase) / 1e7);
         record.Phi(phase) = RecordDegrees(block.Long(kPhi + 2 * phase) / 1e4);
     }
+    record.PSum = block.Long(kPSum) / 1e5 * Options().CTRate;
     CopySetVoltageAngles(record);
     NormalizeAngles(record);
     if (request.ForLibrary()) NoteVoltRange(*request.entry, request.model, block.Long(kVoltRange));
@@ -85,6 +87,7 @@ std::string ReadStdMeter_VD6222C(const ReadRequest& request) {
     record.Ua = RecordVolts(block.Long(kU) / 1e4);
     record.Ia = RecordAmperes(block.Long(kI) / 1e6);
     record.PhiA = RecordDegrees(block.Long(kPhi) / 1e4);
+    record.PSum = block.Long(kP) / 1e4 * Options().CTRate;  // of the one phase, and so the total
     CopySetVoltageAngles(record);
     if (request.ForLibrary()) {
         for (double* angle : {&record.PhiA, &record.AngUb, &record.AngUc}) *angle = NormalizeAngle360(*angle);
@@ -104,6 +107,7 @@ std::string ReadStdMeter_VD3622(const ReadRequest& request) {
         record.I(phase) = RecordAmperes(block.Unsigned(kGroupSize * phase + kI) / 1e4);
         record.Phi(phase) = Output().OutputParams.Phi(phase);
     }
+    record.PSum = block.SignMagnitude(kTotals + kP) * kPowerUnit * Options().CTRate;
     CopySetVoltageAngles(record);
     NormalizeAngles(record);
     return reply;
@@ -156,7 +160,8 @@ std::string DecodeStdMeter_VD3622(const std::string& reply) {
     const RegisterBlock block{reply, kCount};
     const auto power_factor = [&](int group) { return block.SignMagnitude(group + kPowerFactor) / 1e4; };
     const auto power = [&](int group, int kind) {
-        return block.SignMagnitude(group + kind) * (kind == kS ? 0.2 : 0.4) * CurrentFactor();
+        return block.SignMagnitude(group + kind) * (kind == kS ? kApparentPowerUnit : kPowerUnit) *
+               CurrentFactor();
     };
 
     ValueList list;

@@ -45,7 +45,33 @@ TEST_F(Qn, ThreePhaseList) {
     const std::string reply = WithField(WithField(Numbered(28), 3, "D1010001030"), 6, "G1110001060");
     line.Script({Hex("00 7F") + reply, WithField(reply, 19, "T----------")});
     EXPECT_EQ(List("QK8622"), head + "119.000,120.000,121.000,126.0000,127.0000");
-    EXPECT_EQ(List("QK8622"), head + "126.0000,127.0000");
+    // Without current the meter shows no power factor: its place stays, and stays empty.
+    EXPECT_EQ(List("QK8622"), head + ",120.000,121.000,126.0000,127.0000");
+}
+
+TEST_F(Qn, AReplyThatTheLineSpoiltIsAFailedRead) {
+    const std::string whole = Numbered(28);
+    const std::string spoilt[] = {
+        Numbered(28, "X0010", "U1I4Mp;"),       // a code of the tail
+        WithField(whole, 1, "X00100p1010"),     // a digit of a voltage
+        WithField(whole, 19, "X00100p1190"),    // a digit of a power factor
+        Numbered(27, "X0010", "U1I4M0X0010;"),  // a field short
+    };
+    for (const std::string& reply : spoilt) {
+        line.Script(std::vector<sim::Bytes>(3 + 3 + 3, reply));
+        ExpectFailedRead("QK8622");
+        EXPECT_EQ(FreshList("QK8622"), "false") << reply;
+        EXPECT_THAT(line.TakeSent(), SizeIs(9)) << "each read tries three times";
+    }
+
+    line.Add<QnMeter>(source);
+    source.set_point = {50, {57.7, 57.8, 57.9}, {1, 1, 1}};
+    line.corrupt_replies = 1;
+    EXPECT_THAT(FreshList("QK8622"), testing::StartsWith("57.7000,57.8000,57.9000,"));
+    line.corrupt_replies = 3;
+    EXPECT_EQ(FreshList("QK8622"), "false");
+    line.truncate_replies = 3;
+    EXPECT_EQ(FreshList("QK8622"), "false");
 }
 
 TEST_F(Qn, TheLibrarysRecordGetsTheTotalsAndTheAnglesOfTran) {
@@ -93,6 +119,21 @@ TEST_F(Qn, SinglePhaseListsAndRecords) {
 
     line.Script({"SA0002200000;", "SA0002200000;"});
     ExpectFailedRead("QK8422");
+}
+
+TEST_F(Qn, AnIndependentSinglePhaseMeterIsListedByItsOwnSpelling) {
+    const auto independent = [](const char* model) {
+        TextBuffer text{""};
+        EXPECT_TRUE(StdMeter_Read_Independent(text, model, kSourceCom));
+        return text.Text();
+    };
+    const std::string h_model = WithField(Numbered(12), 3, "D1010001030");
+    line.Script(
+        {"", "", "", h_model, "", "", "", Numbered(12, "X0000", "U1I6M0;")});  // the main meter is silent
+    List("QK8622");
+    EXPECT_EQ(independent("qk-8422h"), "100.0000,0.1030,110.00,106.0000,107.0000,108.0000,111.0000");
+    List("QK8422H");
+    EXPECT_THAT(independent("QK8422"), testing::StartsWith("0.1000,0.10300,"));
 }
 
 TEST_F(Qn, TheLowCurrentModeIsTakenOutOfCurrentsAndPowers) {

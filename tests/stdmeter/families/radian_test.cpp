@@ -111,6 +111,21 @@ TEST_F(RadianMeter, MissingBlockFailsTheReadAndRestartsTheRx30) {
               "010101");
 }
 
+TEST_F(RadianMeter, ABlockWhoseSumFailsIsNoReply) {
+    line.corrupt_replies = 3 + 1;
+    ExpectFailedRead("RD-31");
+    EXPECT_EQ(TakeBlocksAsked(),
+              "016"
+              "01234567");
+
+    line.corrupt_replies = 2;
+    EXPECT_THAT(Measured("RX-30"), HasSubstr("U 220.5 221.25 222.125 I 5 4.5 0.25"));
+    EXPECT_THAT(List("RX-30"), testing::StartsWith("220.5000,"));
+    EXPECT_EQ(TakeBlocksAsked(),
+              "00016"
+              "01234567");
+}
+
 TEST_F(RadianMeter, RangeSettingSendsWiringAndEnergyPerPulse) {
     // 6.4e7 pulses per kWh: 1 / 64000 Wh is 1.024 * 2^-16.
     const std::string pulses = Spell(WithSum(Hex("A6 32 0007 00 01 00 F0 03126E")));

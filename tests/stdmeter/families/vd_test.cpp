@@ -41,6 +41,7 @@ TEST_F(VdMeter, ThreePhaseBlock) {
     SetLongs(52, {-302300});
     const std::string expected = "U 220.12 221.23 222.35 I 4.5 4 3.5 Phi 60.12 329.77 10.34 Ang 121 241";
     EXPECT_EQ(Measured("VD-6222B"), expected);
+    EXPECT_DOUBLE_EQ(Meter().MeasuredData.PSum, 205.0005);
     EXPECT_EQ(MeasuredForCaller("VD-6222D"), expected);
 }
 
@@ -57,14 +58,17 @@ TEST_F(VdMeter, ReadingNotesTheVoltageRange) {
 TEST_F(VdMeter, SinglePhaseBlockWithEitherWordOrderOfTheFrequency) {
     set_point.Freq = 50;
     SetLongs(0, {2201234, 912345, 1000001, -2000002, 77, 3000003, 499900, 0x80000000 + 301200, 4});
+    Meter().LastStdMeterData = "the last good list";
     EXPECT_EQ(List("VD-6222C"),
               "220.1234,,,0.912345,,,-30.12,,,,,,,,,,,,100.00010,-200.00020,300.00030,49.9900,,A_4");
+    EXPECT_EQ(Meter().LastStdMeterData, "the last good list") << "a list with a gap is not kept";
 
     meter.Set(12, Hex("0007 A120"));
     EXPECT_THAT(List("VD-6222C"), HasSubstr(",50.0000,,A_4"));
 
     SetLongs(14, {-301200});
     EXPECT_EQ(Measured("VD-6222C"), "U 220.12 0 0 I 0.9123 0 0 Phi 329.88 0 0 Ang 121 241");
+    EXPECT_DOUBLE_EQ(Meter().MeasuredData.PSum, 100.0001);
     EXPECT_EQ(MeasuredForCaller("VD-6222C"), "U 220.12 0 0 I 0.9123 0 0 Phi -30.12 0 0 Ang 121 -119");
 }
 
@@ -84,6 +88,7 @@ TEST_F(VdMeter, Vd3622Block) {
               "305.0,310.0,315.0,400.0,-500.0,700.0,50.00,0.5000,-0.5000,1.0002,0.7071,120.01,-119.02");
     set_point.PhiB = -60;
     EXPECT_EQ(Measured("QK3622"), "U 220.01 221.02 400.03 I 2.25025 2.0005 10 Phi 0 300 0 Ang 121 241");
+    EXPECT_DOUBLE_EQ(Meter().MeasuredData.PSum, 400);
 }
 
 TEST_F(VdMeter, RangeSettingLeavesTheMeterInFourWire) {

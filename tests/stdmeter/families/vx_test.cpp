@@ -37,6 +37,19 @@ TEST_F(VxMeter, ListsAndRecord) {
     EXPECT_EQ(Meter().MeasuredData.Freq, 49.98);
 }
 
+TEST_F(VxMeter, AnIndependentMeterIsListedByItsOwnModel) {
+    const auto independent = [](const char* model) {
+        TextBuffer text{""};
+        EXPECT_TRUE(StdMeter_Read_Independent(text, model, kSourceCom));
+        return SplitToArray(text.Text(), ',').size();
+    };
+    line.Script({Reading(), Reading(), Reading(), Reading()});
+    List("VX6424A");
+    EXPECT_EQ(independent("VX6422"), 13U);
+    List("VX6422");
+    EXPECT_EQ(independent("VX6424A"), 11U);
+}
+
 TEST_F(VxMeter, ReplyNeedsItsLengthAndAnEtx) {
     line.Script({Reading().substr(1), Reading('x'), "", Reading('x')});
     EXPECT_NEAR(Duration([] { ExpectFailedRead("VX6422"); }), 2 * 1.0 + 3 * 0.5, 0.03);
