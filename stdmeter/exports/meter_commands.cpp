@@ -54,15 +54,13 @@ bool SetByText(const std::string& model, const std::string& command, int port_no
 
 bool CountsEnergyByQnCommand(std::string_view model) { return IsOneOf(model, "QN8626C-77", "QN8626C-77_K7"); }
 
-// As with its ranges, any answer will do when the meter does not acknowledge.
+// As with its ranges, only the acknowledgement counts: an answer that the line damaged or cut short is none.
 bool SendQnEnergyCommand(const PortHandle& port, std::string_view command) {
-    std::string answer;
-    Retry({3}, [&] {
-        answer = AskQn(port, command, kQnAckLength);
+    return Retry({3}, [&] {
+        const bool acknowledged = AskQn(port, command, kQnAckLength) == "NSACK;";
         Delay(0.1);
-        return answer == "NSACK;";
+        return acknowledged;
     });
-    return answer != kRecvBad;
 }
 
 bool StartQk8622bEnergy(const PortHandle& port) {

@@ -62,7 +62,7 @@ QKCOM_API qk_bool SetHarmonicWaveEnergyType(const char* model, int32_t a, int32_
 /* --- Energy --- */
 
 /* Start and stop the energy count of a QN8626C-77, and start that of a QK8622B, which has no command to stop:
- * that is false, as is any other model and a QN meter that stays silent. They switch the port to
+ * that is false, as is any other model and a QN meter that does not acknowledge. They switch the port to
  * "9600,N,8,1". */
 QKCOM_API qk_bool StdMeter_Energy_Start(const char* model, uint8_t port);
 QKCOM_API qk_bool StdMeter_Energy_stop(const char* model, uint8_t port);

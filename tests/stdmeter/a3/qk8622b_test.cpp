@@ -223,6 +223,11 @@ TEST_F(Qk8622b, ItsPredecessorCountsEnergyByTextCommand) {
     EXPECT_FALSE(StdMeter_Energy_Start("QK8422", kMeterCom));
     EXPECT_FALSE(StdMeter_Energy_stop("QN8626C-77", kMeterCom));
     EXPECT_THAT(line.TakeSentText(), ElementsAre("NS0\r", "NS0\r", "NS1\r", "NS1\r", "NS1\r"));
+
+    // An answer other than the acknowledgement, or one that the line damaged, is no success either.
+    line.Script({"NSERR;", "NSAC", "NSACL;"});
+    EXPECT_FALSE(StdMeter_Energy_Start("QK8622", kMeterCom));
+    EXPECT_THAT(line.TakeSentText(), ElementsAre("NS0\r", "NS0\r", "NS0\r"));
 }
 
 }  // namespace
