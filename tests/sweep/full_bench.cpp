@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "qkcom.h"
@@ -35,6 +36,22 @@ std::filesystem::path NewFolder() {
         const auto folder = std::filesystem::temp_directory_path() / name;
         if (std::filesystem::create_directory(folder)) return folder;
     }
+}
+
+// How the exports that give a number tell that the device answered, as their headers say. A read of 0 from
+// VBreak_Read is also what a port that does not open gives, and one of VFall_Times what a failed read gives.
+bool Succeeded(const Export& function, std::int64_t result) {
+    static const std::map<std::string, bool (*)(std::int64_t), std::less<>> kNumberResults{
+        {"RadianComm", [](std::int64_t number) { return number != -1; }},
+        {"ReadByPassState", [](std::int64_t number) { return number != -1; }},
+        {"ReadVFallTimes", [](std::int64_t number) { return number >= 0; }},
+        {"VBreak_Read", [](std::int64_t number) { return number > 0; }},
+        {"VFall_Times", [](std::int64_t number) { return number != 0; }},
+    };
+    if (function.returns_bool) return result != 0;
+    if (function.Takes("port_name")) return result == -1;
+    const auto found = kNumberResults.find(function.name);
+    return found != kNumberResults.end() && found->second(result);
 }
 
 }  // namespace
@@ -85,7 +102,7 @@ Outcome FullBench::Call(const Export& function, Arguments arguments) {
 
     const std::int64_t result = function.call(arguments);
     if (handle) handle_ = *handle;
-    return {function.returns_bool ? result != 0 : function.Takes("port_name") && result == -1, arguments};
+    return {Succeeded(function, result), arguments};
 }
 
 std::vector<double> FullBench::WriteTimes() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <set>
 
 #include "qkcom.h"
@@ -13,6 +14,21 @@
 
 namespace sweep {
 namespace {
+
+// Still true on a corrupt reply here; they are mended on other branches, and this set goes when those are
+// merged.
+const std::map<std::string, std::set<std::string>> kMendedOnOtherBranches{
+    {"Adjust_Revise_New", {"QK8622", "QK8622A_120"}},
+    {"ErrorMeterCustomComm", {kUsualModel}},
+    {"ErrorMeterCustomComm_BackData", {kUsualModel}},
+    {"SetRefClock", {kUsualModel}},
+    {"SetStdMeterPara",
+     {"QK8422", "QK8422H", "QK8622", "QK8622A_120", "QK6436P", "QK6646M", "QK8244", "QKSOURCE1.0",
+      "VD-6222D9"}},
+    {"Set_Standard_Meter_Range", {"QK8422", "QK8422H", "QK8622", "QK8622A_120", "QKSOURCE1.0"}},
+    {"Set_StdMeter_Channel", {"QK8622", ""}},
+    {"StdMeter_Read_Real", {"QK8422", "QK8422H", "QK8622", "QK8622A_120"}},
+};
 
 // The exports whose headers say that they are true without an answer.
 const std::set<std::string> kTrueWithoutAnswer{
@@ -44,24 +60,29 @@ bool UsesALine(const Export& function) {
            function.name == "DetectDeviceInfo";
 }
 
+// What a fault leaves of the instruments' replies.
+enum class Left { Nothing, Everything, Spoiled };
+
 struct Fault {
     const char* name;
-    bool leaves_no_answer;
+    Left left;
     void (*apply)(sim::Line&);
 };
 
-constexpr Fault kAbsent{"absent", true, [](sim::Line& line) { line.unplugged = true; }};
+constexpr Fault kAbsent{"absent", Left::Nothing, [](sim::Line& line) { line.unplugged = true; }};
 constexpr Fault kFaults[] = {
     kAbsent,
-    {"silent", true, [](sim::Line& line) { line.drop_requests = INT_MAX; }},
-    {"babbling", true,
+    {"silent", Left::Nothing, [](sim::Line& line) { line.drop_requests = INT_MAX; }},
+    {"babbling", Left::Nothing,
      [](sim::Line& line) {
          line.drop_requests = INT_MAX;
          line.babble = sim::Bytes(256, 'U');
      }},
-    {"noisy", false, [](sim::Line& line) { line.babble = sim::Hex("01 B1 B2 A3 01 68 FF 2C 3B 0D 17"); }},
-    {"corrupt", false, [](sim::Line& line) { line.corrupt_replies = INT_MAX; }},
-    {"cut short", false, [](sim::Line& line) { line.truncate_replies = INT_MAX; }},
+    // Babble before a good reply, which the library may find in it.
+    {"noisy", Left::Everything,
+     [](sim::Line& line) { line.babble = sim::Hex("01 B1 B2 A3 01 68 FF 2C 3B 0D 17"); }},
+    {"corrupt", Left::Spoiled, [](sim::Line& line) { line.corrupt_replies = INT_MAX; }},
+    {"cut short", Left::Spoiled, [](sim::Line& line) { line.truncate_replies = INT_MAX; }},
 };
 
 void Break(const Fault& fault) {
@@ -93,6 +114,18 @@ bool MayBeTrueWithoutAnswer(const Subject& subject) {
         return is_qk8622b || kAcknowledgeNoRange.contains(model);
     }
     return kTrueWithoutAnswer.contains(name);
+}
+
+// Every reply on the bench carries a check that a flipped bit or a lost half fails: a sum or CRC, a length, a
+// terminator or an echo. A call that needs no answer may take no notice of a spoiled one, and one that falls
+// back to the last good reading is true all the same.
+bool MayBeTrueOnASpoiledAnswer(const Subject& subject, const Fault& fault) {
+    const auto mended = kMendedOnOtherBranches.find(subject.function->name);
+    if (mended != kMendedOnOtherBranches.end() && mended->second.contains(subject.model) &&
+        fault.name == std::string_view{"corrupt"}) {
+        return true;
+    }
+    return MayBeTrueWithoutAnswer(subject);
 }
 
 // How a call goes when nothing is wrong.
@@ -176,8 +209,11 @@ void SweepFaults(const Subject& subject, const Undisturbed& undisturbed) {
         Trial trial{subject, fault.name};
         Break(fault);
         const bool succeeded = trial.Call();
-        if (fault.leaves_no_answer && !MayBeTrueWithoutAnswer(subject)) {
+        if (fault.left == Left::Nothing && !MayBeTrueWithoutAnswer(subject)) {
             EXPECT_FALSE(succeeded) << "true without an answer";
+        }
+        if (fault.left == Left::Spoiled && !MayBeTrueOnASpoiledAnswer(subject, fault)) {
+            EXPECT_FALSE(succeeded) << "true on a spoiled answer";
         }
         trial.ExpectRecovery(undisturbed);
     }
