@@ -28,6 +28,11 @@ const std::map<std::string, std::set<std::string>> kMendedOnOtherBranches{
     {"Set_Standard_Meter_Range", {"QK8422", "QK8422H", "QK8622", "QK8622A_120", "QKSOURCE1.0"}},
     {"Set_StdMeter_Channel", {"QK8622", ""}},
     {"StdMeter_Read_Real", {"QK8422", "QK8422H", "QK8622", "QK8622A_120"}},
+    // These share its reader, and give the corrupt reading in place of the last good one.
+    {"StdMeter_Read", {"QK8422", "QK8422H", "QK8622", "QK8622A_120"}},
+    {"StdMeter_Read_Direct", {"QK8422", "QK8422H", "QK8622", "QK8622A_120"}},
+    {"StdMeter_Read_Independent",
+     {"QK8422", "QK8422H", "QK8622", "QK8622A_120", "QK6436P", "QK8244", "RX-30"}},
 };
 
 // The exports whose headers say that they are true without an answer.
@@ -39,10 +44,13 @@ const std::set<std::string> kTrueWithoutAnswer{
     "Error_Clear", "Error_Reset", "SetErrorCalculatorAddress", "SetHarmonicWaveEnergyType",
     "SetQpowerMeasureMode", "set_8622B_OutputHighChl",
     // Any bytes are an answer.
-    "CustomCmdComm", "Recv485Data",
-    // They tell of a failure in their results, or give the last good ones.
-    "Demand_Test_Start", "DetectDeviceInfo", "ReadAlarmState", "ReadVoltCur", "Read_VD6222_Register",
-    "StdMeter_Read", "StdMeter_Read_Direct", "StdMeter_Read_Independent"};
+    "CustomCmdComm", "Recv485Data"};
+
+// These tell of a failure in their results, or give the last good ones: a spoiled reply leaves them as
+// silence does.
+const std::set<std::string> kFallBack{"Demand_Test_Start",    "DetectDeviceInfo",         "ReadAlarmState",
+                                      "ReadVoltCur",          "Read_VD6222_Register",     "StdMeter_Read",
+                                      "StdMeter_Read_Direct", "StdMeter_Read_Independent"};
 
 // Like the QK8622B, these meters need not answer a range setting; or they have no ranges.
 const std::set<std::string> kAcknowledgeNoRange{
@@ -70,9 +78,10 @@ struct Fault {
 };
 
 constexpr Fault kAbsent{"absent", Left::Nothing, [](sim::Line& line) { line.unplugged = true; }};
+constexpr Fault kSilent{"silent", Left::Nothing, [](sim::Line& line) { line.drop_requests = INT_MAX; }};
 constexpr Fault kFaults[] = {
     kAbsent,
-    {"silent", Left::Nothing, [](sim::Line& line) { line.drop_requests = INT_MAX; }},
+    kSilent,
     {"babbling", Left::Nothing,
      [](sim::Line& line) {
          line.drop_requests = INT_MAX;
@@ -113,19 +122,13 @@ bool MayBeTrueWithoutAnswer(const Subject& subject) {
     if (name == "Set_Standard_Meter_Range" || name == "SetStdMeterPara") {
         return is_qk8622b || kAcknowledgeNoRange.contains(model);
     }
-    return kTrueWithoutAnswer.contains(name);
+    return kTrueWithoutAnswer.contains(name) || kFallBack.contains(name);
 }
 
-// Every reply on the bench carries a check that a flipped bit or a lost half fails: a sum or CRC, a length, a
-// terminator or an echo. A call that needs no answer may take no notice of a spoiled one, and one that falls
-// back to the last good reading is true all the same.
-bool MayBeTrueOnASpoiledAnswer(const Subject& subject, const Fault& fault) {
+bool AwaitsMending(const Subject& subject, const Fault& fault) {
     const auto mended = kMendedOnOtherBranches.find(subject.function->name);
-    if (mended != kMendedOnOtherBranches.end() && mended->second.contains(subject.model) &&
-        fault.name == std::string_view{"corrupt"}) {
-        return true;
-    }
-    return MayBeTrueWithoutAnswer(subject);
+    return mended != kMendedOnOtherBranches.end() && mended->second.contains(subject.model) &&
+           fault.name == std::string_view{"corrupt"};
 }
 
 // How a call goes when nothing is wrong.
@@ -157,10 +160,19 @@ public:
     bool Call(const Export& function, const Arguments& arguments) {
         const Outcome outcome = bench_.Call(function, arguments);
         EXPECT_EQ(Overflow(function, arguments, outcome.arguments), "");
+        texts_.clear();
+        for (std::size_t i = 0; i < outcome.arguments.size(); ++i) {
+            const Kind kind = function.parameters[i].kind;
+            if (kind == Kind::Buffer || kind == Kind::BufferAddress)
+                texts_.push_back(outcome.arguments[i].text);
+        }
         return outcome.succeeded;
     }
     bool Call(const Export& function) { return Call(function, Plausible(function, subject_.model)); }
     bool Call() { return Call(*subject_.function); }
+
+    // What the last call wrote to its buffers.
+    const std::vector<std::string>& Texts() const { return texts_; }
 
     void StartLog() {
         bench_.Reload("[System]\nifThreadLog=0\n[Debug]\nMode=2\n");
@@ -186,6 +198,7 @@ private:
     }
 
     Subject subject_;
+    std::vector<std::string> texts_;
     std::string description_;
     testing::ScopedTrace trace_;
     FullBench bench_;
@@ -205,6 +218,7 @@ Undisturbed Observe(const Subject& subject, std::size_t most_moments) {
 }
 
 void SweepFaults(const Subject& subject, const Undisturbed& undisturbed) {
+    std::vector<std::string> silent_texts;
     for (const Fault& fault : kFaults) {
         Trial trial{subject, fault.name};
         Break(fault);
@@ -212,8 +226,15 @@ void SweepFaults(const Subject& subject, const Undisturbed& undisturbed) {
         if (fault.left == Left::Nothing && !MayBeTrueWithoutAnswer(subject)) {
             EXPECT_FALSE(succeeded) << "true without an answer";
         }
-        if (fault.left == Left::Spoiled && !MayBeTrueOnASpoiledAnswer(subject, fault)) {
-            EXPECT_FALSE(succeeded) << "true on a spoiled answer";
+        if (fault.name == kSilent.name) silent_texts = trial.Texts();
+        // Every reply on the bench carries what tells a flipped bit or a lost half: a sum or CRC, a length,
+        // a terminator or an echo. A call that needs no answer may take no notice of a spoiled one.
+        if (fault.left == Left::Spoiled && !AwaitsMending(subject, fault)) {
+            if (kFallBack.contains(subject.function->name)) {
+                EXPECT_EQ(trial.Texts(), silent_texts) << "a spoiled reply is taken for a reading";
+            } else if (!MayBeTrueWithoutAnswer(subject)) {
+                EXPECT_FALSE(succeeded) << "true on a spoiled answer";
+            }
         }
         trial.ExpectRecovery(undisturbed);
     }
