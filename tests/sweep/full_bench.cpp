@@ -18,8 +18,16 @@ constexpr char kConfigFile[] = "qkcomconf/qkcomconf.ini";
 // Harmonics of the second version, per phase and on command, and readings as floats.
 constexpr int kAllCapabilities = 0x0113;
 
-// The pulse board or breaker box, the VD and QK6436P meters, and an auxiliary unit.
-constexpr int kModbusSlaves[] = {0x01, 0x37, 0xBA};
+// The pulse board or breaker box, the VD and QK6436P meters, an auxiliary unit, and the voltage-interruption
+// board.
+constexpr int kModbusSlaves[] = {0x01, 0x37, 0xBA, 0xB2};
+
+// Counters that are not 0, since the exports that read them give 0 for a failure too: those of the source's
+// dips, and that of the interruption board, whose digits are decimal.
+constexpr std::pair<int, int> kSourceCounters[] = {{0x012A, 18}, {0x0140, 7}};
+constexpr int kInterruptionBoard = 0xB2;
+constexpr int kInterruptionCounter = 0x0014;
+constexpr int kInterruptions = 0x0123;  // 123
 
 std::unique_ptr<sim::Instrument> MeterFor(const std::string& model, sim::Source& source) {
     using enum sim::QnMeter::Kind;
@@ -60,12 +68,17 @@ FullBench::FullBench(const std::string& model, bool enveloped) : folder_(NewFold
     sim::ResetMachine(folder_);
     auto source = std::make_unique<sim::Source>(enveloped ? sim::Source::kEnveloped : sim::Source::kWithFlags,
                                                 kAllCapabilities);
+    for (const auto& [counter, value] : kSourceCounters) source->registers[counter] = value;
     instruments_.push_back(MeterFor(model, *source));
     instruments_.push_back(std::move(source));
     auto units = std::make_unique<sim::ErrorUnits>(GetStdConst);
     units->meters[1] = {};
     instruments_.push_back(std::move(units));
-    for (const int slave : kModbusSlaves) instruments_.push_back(std::make_unique<sim::ModbusSlave>(slave));
+    for (const int slave : kModbusSlaves) {
+        auto board = std::make_unique<sim::ModbusSlave>(slave);
+        if (slave == kInterruptionBoard) board->registers[kInterruptionCounter] = kInterruptions;
+        instruments_.push_back(std::move(board));
+    }
     for (const int com : kComs) {
         sim::Com(com).AnswerWith([this](const sim::Bytes& request) { return Answer(request); });
     }
