@@ -62,6 +62,11 @@ const std::set<std::string> kNeedAnOutput{
     "Adjust_Revise_New", "HarmOutput",        "OperationHC_Fun", "setDynamicLoadAfterSourceRise",
     "Power_Pause",       "Source_Pause_gSub", "Power_Revise",    "SetDynamicLoadTestState"};
 
+// These read the result of a test that the error units run.
+const std::set<std::string> kNeedATest{"Clock_Error_Read2020", "Clock_Freqency_Read2020", "ErrorOrder_gFun",
+                                       "Error_Read",           "Error_Read2020",          "Error_Read2020_1",
+                                       "Error_Read2025",       "clock_SD_Error_Read"};
+
 // These use a line without being given one.
 bool UsesALine(const Export& function) {
     return function.UsesALine() || kNeedAnOutput.contains(function.name) ||
@@ -195,6 +200,7 @@ public:
 private:
     void Prepare() {
         if (kNeedAnOutput.contains(subject_.function->name)) Call(ExportNamed("Adjust_UI"));
+        if (kNeedATest.contains(subject_.function->name)) Call(ExportNamed("Error_Start"));
     }
 
     Subject subject_;
