@@ -133,7 +133,7 @@ bool MayBeTrueWithoutAnswer(const Subject& subject) {
 bool AwaitsMending(const Subject& subject, const Fault& fault) {
     const auto mended = kMendedOnOtherBranches.find(subject.function->name);
     return mended != kMendedOnOtherBranches.end() && mended->second.contains(subject.model) &&
-           fault.name == std::string_view{"corrupt"};
+           std::string_view{fault.name} == "corrupt";
 }
 
 // How a call goes when nothing is wrong.
@@ -168,8 +168,9 @@ public:
         texts_.clear();
         for (std::size_t i = 0; i < outcome.arguments.size(); ++i) {
             const Kind kind = function.parameters[i].kind;
-            if (kind == Kind::Buffer || kind == Kind::BufferAddress)
+            if (kind == Kind::Buffer || kind == Kind::BufferAddress) {
                 texts_.push_back(outcome.arguments[i].text);
+            }
         }
         return outcome.succeeded;
     }
@@ -232,7 +233,7 @@ void SweepFaults(const Subject& subject, const Undisturbed& undisturbed) {
         if (fault.left == Left::Nothing && !MayBeTrueWithoutAnswer(subject)) {
             EXPECT_FALSE(succeeded) << "true without an answer";
         }
-        if (fault.name == kSilent.name) silent_texts = trial.Texts();
+        if (std::string_view{fault.name} == kSilent.name) silent_texts = trial.Texts();
         // Every reply on the bench carries what tells a flipped bit or a lost half: a sum or CRC, a length,
         // a terminator or an echo. A call that needs no answer may take no notice of a spoiled one.
         if (fault.left == Left::Spoiled && !AwaitsMending(subject, fault)) {
