@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "qkcom.h"
@@ -17,8 +18,16 @@ constexpr char kConfigFile[] = "qkcomconf/qkcomconf.ini";
 // Harmonics of the second version, per phase and on command, and readings as floats.
 constexpr int kAllCapabilities = 0x0113;
 
-// The pulse board or breaker box, the VD and QK6436P meters, and an auxiliary unit.
-constexpr int kModbusSlaves[] = {0x01, 0x37, 0xBA};
+// The pulse board or breaker box, the VD and QK6436P meters, an auxiliary unit, and the voltage-interruption
+// board.
+constexpr int kModbusSlaves[] = {0x01, 0x37, 0xBA, 0xB2};
+
+// Counters that are not 0, since the exports that read them give 0 for a failure too: those of the source's
+// dips, and that of the interruption board, whose digits are decimal.
+constexpr std::pair<int, int> kSourceCounters[] = {{0x012A, 18}, {0x0140, 7}};
+constexpr int kInterruptionBoard = 0xB2;
+constexpr int kInterruptionCounter = 0x0014;
+constexpr int kInterruptions = 0x0123;  // 123
 
 std::unique_ptr<sim::Instrument> MeterFor(const std::string& model, sim::Source& source) {
     using enum sim::QnMeter::Kind;
@@ -37,18 +46,39 @@ std::filesystem::path NewFolder() {
     }
 }
 
+// How the exports that give a number tell that the device answered, as their headers say. A read of 0 from
+// VBreak_Read is also what a port that does not open gives, and one of VFall_Times what a failed read gives.
+bool Succeeded(const Export& function, std::int64_t result) {
+    static const std::map<std::string, bool (*)(std::int64_t), std::less<>> kNumberResults{
+        {"RadianComm", [](std::int64_t number) { return number != -1; }},
+        {"ReadByPassState", [](std::int64_t number) { return number != -1; }},
+        {"ReadVFallTimes", [](std::int64_t number) { return number >= 0; }},
+        {"VBreak_Read", [](std::int64_t number) { return number > 0; }},
+        {"VFall_Times", [](std::int64_t number) { return number != 0; }},
+    };
+    if (function.returns_bool) return result != 0;
+    if (function.Takes("port_name")) return result == -1;
+    const auto found = kNumberResults.find(function.name);
+    return found != kNumberResults.end() && found->second(result);
+}
+
 }  // namespace
 
 FullBench::FullBench(const std::string& model, bool enveloped) : folder_(NewFolder()) {
     sim::ResetMachine(folder_);
     auto source = std::make_unique<sim::Source>(enveloped ? sim::Source::kEnveloped : sim::Source::kWithFlags,
                                                 kAllCapabilities);
+    for (const auto& [counter, value] : kSourceCounters) source->registers[counter] = value;
     instruments_.push_back(MeterFor(model, *source));
     instruments_.push_back(std::move(source));
     auto units = std::make_unique<sim::ErrorUnits>(GetStdConst);
     units->meters[1] = {};
     instruments_.push_back(std::move(units));
-    for (const int slave : kModbusSlaves) instruments_.push_back(std::make_unique<sim::ModbusSlave>(slave));
+    for (const int slave : kModbusSlaves) {
+        auto board = std::make_unique<sim::ModbusSlave>(slave);
+        if (slave == kInterruptionBoard) board->registers[kInterruptionCounter] = kInterruptions;
+        instruments_.push_back(std::move(board));
+    }
     for (const int com : kComs) {
         sim::Com(com).AnswerWith([this](const sim::Bytes& request) { return Answer(request); });
     }
@@ -85,7 +115,7 @@ Outcome FullBench::Call(const Export& function, Arguments arguments) {
 
     const std::int64_t result = function.call(arguments);
     if (handle) handle_ = *handle;
-    return {function.returns_bool ? result != 0 : function.Takes("port_name") && result == -1, arguments};
+    return {Succeeded(function, result), arguments};
 }
 
 std::vector<double> FullBench::WriteTimes() {

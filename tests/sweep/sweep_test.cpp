@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <set>
 
 #include "qkcom.h"
@@ -14,6 +15,26 @@
 namespace sweep {
 namespace {
 
+// Still true on a corrupt reply here; they are mended on other branches, and this set goes when those are
+// merged.
+const std::map<std::string, std::set<std::string>> kMendedOnOtherBranches{
+    {"Adjust_Revise_New", {"QK8622", "QK8622A_120"}},
+    {"ErrorMeterCustomComm", {kUsualModel}},
+    {"ErrorMeterCustomComm_BackData", {kUsualModel}},
+    {"SetRefClock", {kUsualModel}},
+    {"SetStdMeterPara",
+     {"QK8422", "QK8422H", "QK8622", "QK8622A_120", "QK6436P", "QK6646M", "QK8244", "QKSOURCE1.0",
+      "VD-6222D9"}},
+    {"Set_Standard_Meter_Range", {"QK8422", "QK8422H", "QK8622", "QK8622A_120", "QKSOURCE1.0"}},
+    {"Set_StdMeter_Channel", {"QK8622", ""}},
+    {"StdMeter_Read_Real", {"QK8422", "QK8422H", "QK8622", "QK8622A_120"}},
+    // These share its reader, and give the corrupt reading in place of the last good one.
+    {"StdMeter_Read", {"QK8422", "QK8422H", "QK8622", "QK8622A_120"}},
+    {"StdMeter_Read_Direct", {"QK8422", "QK8422H", "QK8622", "QK8622A_120"}},
+    {"StdMeter_Read_Independent",
+     {"QK8422", "QK8422H", "QK8622", "QK8622A_120", "QK6436P", "QK8244", "RX-30"}},
+};
+
 // The exports whose headers say that they are true without an answer.
 const std::set<std::string> kTrueWithoutAnswer{
     // They ask nothing.
@@ -23,10 +44,13 @@ const std::set<std::string> kTrueWithoutAnswer{
     "Error_Clear", "Error_Reset", "SetErrorCalculatorAddress", "SetHarmonicWaveEnergyType",
     "SetQpowerMeasureMode", "set_8622B_OutputHighChl",
     // Any bytes are an answer.
-    "CustomCmdComm", "Recv485Data",
-    // They tell of a failure in their results, or give the last good ones.
-    "Demand_Test_Start", "DetectDeviceInfo", "ReadAlarmState", "ReadVoltCur", "Read_VD6222_Register",
-    "StdMeter_Read", "StdMeter_Read_Direct", "StdMeter_Read_Independent"};
+    "CustomCmdComm", "Recv485Data"};
+
+// These tell of a failure in their results, or give the last good ones: a spoiled reply leaves them as
+// silence does.
+const std::set<std::string> kFallBack{"Demand_Test_Start",    "DetectDeviceInfo",         "ReadAlarmState",
+                                      "ReadVoltCur",          "Read_VD6222_Register",     "StdMeter_Read",
+                                      "StdMeter_Read_Direct", "StdMeter_Read_Independent"};
 
 // Like the QK8622B, these meters need not answer a range setting; or they have no ranges.
 const std::set<std::string> kAcknowledgeNoRange{
@@ -38,30 +62,41 @@ const std::set<std::string> kNeedAnOutput{
     "Adjust_Revise_New", "HarmOutput",        "OperationHC_Fun", "setDynamicLoadAfterSourceRise",
     "Power_Pause",       "Source_Pause_gSub", "Power_Revise",    "SetDynamicLoadTestState"};
 
+// These read the result of a test that the error units run.
+const std::set<std::string> kNeedATest{"Clock_Error_Read2020", "Clock_Freqency_Read2020", "ErrorOrder_gFun",
+                                       "Error_Read",           "Error_Read2020",          "Error_Read2020_1",
+                                       "Error_Read2025",       "clock_SD_Error_Read"};
+
 // These use a line without being given one.
 bool UsesALine(const Export& function) {
     return function.UsesALine() || kNeedAnOutput.contains(function.name) ||
            function.name == "DetectDeviceInfo";
 }
 
+// What a fault leaves of the instruments' replies.
+enum class Left { Nothing, Everything, Spoiled };
+
 struct Fault {
     const char* name;
-    bool leaves_no_answer;
+    Left left;
     void (*apply)(sim::Line&);
 };
 
-constexpr Fault kAbsent{"absent", true, [](sim::Line& line) { line.unplugged = true; }};
+constexpr Fault kAbsent{"absent", Left::Nothing, [](sim::Line& line) { line.unplugged = true; }};
+constexpr Fault kSilent{"silent", Left::Nothing, [](sim::Line& line) { line.drop_requests = INT_MAX; }};
 constexpr Fault kFaults[] = {
     kAbsent,
-    {"silent", true, [](sim::Line& line) { line.drop_requests = INT_MAX; }},
-    {"babbling", true,
+    kSilent,
+    {"babbling", Left::Nothing,
      [](sim::Line& line) {
          line.drop_requests = INT_MAX;
          line.babble = sim::Bytes(256, 'U');
      }},
-    {"noisy", false, [](sim::Line& line) { line.babble = sim::Hex("01 B1 B2 A3 01 68 FF 2C 3B 0D 17"); }},
-    {"corrupt", false, [](sim::Line& line) { line.corrupt_replies = INT_MAX; }},
-    {"cut short", false, [](sim::Line& line) { line.truncate_replies = INT_MAX; }},
+    // Babble before a good reply, which the library may find in it.
+    {"noisy", Left::Everything,
+     [](sim::Line& line) { line.babble = sim::Hex("01 B1 B2 A3 01 68 FF 2C 3B 0D 17"); }},
+    {"corrupt", Left::Spoiled, [](sim::Line& line) { line.corrupt_replies = INT_MAX; }},
+    {"cut short", Left::Spoiled, [](sim::Line& line) { line.truncate_replies = INT_MAX; }},
 };
 
 void Break(const Fault& fault) {
@@ -92,7 +127,13 @@ bool MayBeTrueWithoutAnswer(const Subject& subject) {
     if (name == "Set_Standard_Meter_Range" || name == "SetStdMeterPara") {
         return is_qk8622b || kAcknowledgeNoRange.contains(model);
     }
-    return kTrueWithoutAnswer.contains(name);
+    return kTrueWithoutAnswer.contains(name) || kFallBack.contains(name);
+}
+
+bool AwaitsMending(const Subject& subject, const Fault& fault) {
+    const auto mended = kMendedOnOtherBranches.find(subject.function->name);
+    return mended != kMendedOnOtherBranches.end() && mended->second.contains(subject.model) &&
+           std::string_view{fault.name} == "corrupt";
 }
 
 // How a call goes when nothing is wrong.
@@ -124,10 +165,20 @@ public:
     bool Call(const Export& function, const Arguments& arguments) {
         const Outcome outcome = bench_.Call(function, arguments);
         EXPECT_EQ(Overflow(function, arguments, outcome.arguments), "");
+        texts_.clear();
+        for (std::size_t i = 0; i < outcome.arguments.size(); ++i) {
+            const Kind kind = function.parameters[i].kind;
+            if (kind == Kind::Buffer || kind == Kind::BufferAddress) {
+                texts_.push_back(outcome.arguments[i].text);
+            }
+        }
         return outcome.succeeded;
     }
     bool Call(const Export& function) { return Call(function, Plausible(function, subject_.model)); }
     bool Call() { return Call(*subject_.function); }
+
+    // What the last call wrote to its buffers.
+    const std::vector<std::string>& Texts() const { return texts_; }
 
     void StartLog() {
         bench_.Reload("[System]\nifThreadLog=0\n[Debug]\nMode=2\n");
@@ -150,9 +201,11 @@ public:
 private:
     void Prepare() {
         if (kNeedAnOutput.contains(subject_.function->name)) Call(ExportNamed("Adjust_UI"));
+        if (kNeedATest.contains(subject_.function->name)) Call(ExportNamed("Error_Start"));
     }
 
     Subject subject_;
+    std::vector<std::string> texts_;
     std::string description_;
     testing::ScopedTrace trace_;
     FullBench bench_;
@@ -172,12 +225,23 @@ Undisturbed Observe(const Subject& subject, std::size_t most_moments) {
 }
 
 void SweepFaults(const Subject& subject, const Undisturbed& undisturbed) {
+    std::vector<std::string> silent_texts;
     for (const Fault& fault : kFaults) {
         Trial trial{subject, fault.name};
         Break(fault);
         const bool succeeded = trial.Call();
-        if (fault.leaves_no_answer && !MayBeTrueWithoutAnswer(subject)) {
+        if (fault.left == Left::Nothing && !MayBeTrueWithoutAnswer(subject)) {
             EXPECT_FALSE(succeeded) << "true without an answer";
+        }
+        if (std::string_view{fault.name} == kSilent.name) silent_texts = trial.Texts();
+        // Every reply on the bench carries what tells a flipped bit or a lost half: a sum or CRC, a length,
+        // a terminator or an echo. A call that needs no answer may take no notice of a spoiled one.
+        if (fault.left == Left::Spoiled && !AwaitsMending(subject, fault)) {
+            if (kFallBack.contains(subject.function->name)) {
+                EXPECT_EQ(trial.Texts(), silent_texts) << "a spoiled reply is taken for a reading";
+            } else if (!MayBeTrueWithoutAnswer(subject)) {
+                EXPECT_FALSE(succeeded) << "true on a spoiled answer";
+            }
         }
         trial.ExpectRecovery(undisturbed);
     }
