@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <map>
 #include <set>
 
 #include "qkcom.h"
@@ -14,26 +13,6 @@
 
 namespace sweep {
 namespace {
-
-// Still true on a corrupt reply here; they are mended on other branches, and this set goes when those are
-// merged.
-const std::map<std::string, std::set<std::string>> kMendedOnOtherBranches{
-    {"Adjust_Revise_New", {"QK8622", "QK8622A_120"}},
-    {"ErrorMeterCustomComm", {kUsualModel}},
-    {"ErrorMeterCustomComm_BackData", {kUsualModel}},
-    {"SetRefClock", {kUsualModel}},
-    {"SetStdMeterPara",
-     {"QK8422", "QK8422H", "QK8622", "QK8622A_120", "QK6436P", "QK6646M", "QK8244", "QKSOURCE1.0",
-      "VD-6222D9"}},
-    {"Set_Standard_Meter_Range", {"QK8422", "QK8422H", "QK8622", "QK8622A_120", "QKSOURCE1.0"}},
-    {"Set_StdMeter_Channel", {"QK8622", ""}},
-    {"StdMeter_Read_Real", {"QK8422", "QK8422H", "QK8622", "QK8622A_120"}},
-    // These share its reader, and give the corrupt reading in place of the last good one.
-    {"StdMeter_Read", {"QK8422", "QK8422H", "QK8622", "QK8622A_120"}},
-    {"StdMeter_Read_Direct", {"QK8422", "QK8422H", "QK8622", "QK8622A_120"}},
-    {"StdMeter_Read_Independent",
-     {"QK8422", "QK8422H", "QK8622", "QK8622A_120", "QK6436P", "QK8244", "RX-30"}},
-};
 
 // The exports whose headers say that they are true without an answer.
 const std::set<std::string> kTrueWithoutAnswer{
@@ -128,12 +107,6 @@ bool MayBeTrueWithoutAnswer(const Subject& subject) {
         return is_qk8622b || kAcknowledgeNoRange.contains(model);
     }
     return kTrueWithoutAnswer.contains(name) || kFallBack.contains(name);
-}
-
-bool AwaitsMending(const Subject& subject, const Fault& fault) {
-    const auto mended = kMendedOnOtherBranches.find(subject.function->name);
-    return mended != kMendedOnOtherBranches.end() && mended->second.contains(subject.model) &&
-           std::string_view{fault.name} == "corrupt";
 }
 
 // How a call goes when nothing is wrong.
@@ -236,7 +209,7 @@ void SweepFaults(const Subject& subject, const Undisturbed& undisturbed) {
         if (std::string_view{fault.name} == kSilent.name) silent_texts = trial.Texts();
         // Every reply on the bench carries what tells a flipped bit or a lost half: a sum or CRC, a length,
         // a terminator or an echo. A call that needs no answer may take no notice of a spoiled one.
-        if (fault.left == Left::Spoiled && !AwaitsMending(subject, fault)) {
+        if (fault.left == Left::Spoiled) {
             if (kFallBack.contains(subject.function->name)) {
                 EXPECT_EQ(trial.Texts(), silent_texts) << "a spoiled reply is taken for a reading";
             } else if (!MayBeTrueWithoutAnswer(subject)) {
