@@ -117,7 +117,7 @@ TEST_F(Firmware, TheHostWatchesAndStopsFromInsideTheWaits) {
 
 TEST_F(Firmware, ARefusedOrUnansweredBlockEndsTheTransfer) {
     unit.refused_block = 3;
-    for (const char* preamble : {"", "FE FE", "FE FE FE FE FE"}) {
+    for (const char* preamble : {"", "FE FE", "FE FE FE FE", "FE FE FE FE FE", "FD FD FD FD FD"}) {
         SCOPED_TRACE(preamble);
         unit.preamble = Hex(preamble);
         unit.image.clear();
