@@ -25,6 +25,7 @@ constexpr double kQnHigh[] = {0.025, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 1
 constexpr double kCommonVolts[] = {60, 120, 240, 480};
 constexpr double kK2008Volts[] = {65, 130, 260, 520};
 constexpr double kVx622Volts[] = {80, 160, 320, 640};
+constexpr double kVd6222bVolts[] = {75, 150, 300, 600};
 
 constexpr double kExactly = 1;
 constexpr double kOnePercentOver = 1.01;
@@ -100,6 +101,7 @@ double GetUGearFromMeasured(double volts) {
 std::span<const double> VoltageSteps(std::string_view model) {
     if (model == "QK8244") return kCoilVolts;
     if (Contains(model, "K2008")) return kK2008Volts;
+    if (model == "VD-6222B") return kVd6222bVolts;
     return Contains(model, "VX622") ? kVx622Volts : kCommonVolts;
 }
 

@@ -34,7 +34,7 @@ double GetUGearForModel(double volts, double tolerance, std::string_view model);
 
 // The steps on which two voltage ranges of a model compare: its own ranges from the smallest up, the last
 // also standing for all above it. The MTE-K2008's 260 V and 520 V are neighbours, where the steps of most
-// models would make them one.
+// models would make them one; so are the VD-6222B's 150 V and 300 V, which it reports with every reading.
 std::span<const double> VoltageSteps(std::string_view model);
 
 // The standard current range for the set current of a phase (0 to 2); 0 when that phase has none.

@@ -52,6 +52,26 @@ private:
     }
 };
 
+// A VD-6222B keeps the voltage range that it is told, reports it with every reading and notes a reading
+// beyond it. Its ranges are 600 V halved by the code: 600, 300, 150 and 75 V.
+class Vd6222b : public ModbusMeter {
+public:
+    using ModbusMeter::ModbusMeter;
+
+    std::vector<double> overloads;  // volts
+
+private:
+    static constexpr int kVoltRangeSet = 92, kVoltRangeRead = 46;
+
+    void Measure(const Quantities& output, int phase) override {
+        const int code = registers[kVoltRangeSet];
+        Set(kVoltRangeRead, sim::Long(code));
+        Set(2 * phase, sim::Long(std::lround(output.u[phase] * 1e4)));
+        Set(6 + 2 * phase, sim::Long(std::lround(output.i[phase] / 5 * 1e7)));
+        if (output.u[phase] > 600.0 / (1 << code) * 1.1) overloads.push_back(output.u[phase]);
+    }
+};
+
 class Qk6646m : public ModbusMeter {
 public:
     explicit Qk6646m(const Source& source) : ModbusMeter(source, 0xB1) {}
@@ -179,6 +199,17 @@ TEST_F(MteMeter, TheK2008ClimbsEachOfItsVoltageRangesBeforeTheOutput) {
     for (const auto& [volts, code] : {std::pair{57.7, '1'}, {220, '3'}, {400, '4'}, {100, '2'}, {250, '3'}}) {
         ASSERT_TRUE(Adjust(volts, 5)) << LastError();
         EXPECT_EQ(meter.volt_code, code) << volts;
+    }
+    EXPECT_THAT(meter.overloads, IsEmpty());
+}
+
+// Its 150 V range lies on the step of 240 V in the steps of most meters: 220 V has to go to 300 V before.
+TEST_F(MteMeter, TheVd6222bClimbsEachOfItsVoltageRangesBeforeTheOutput) {
+    const Vd6222b& meter = Wire<Vd6222b>("VD-6222B");
+    for (const auto& [volts, code] :
+         {std::pair{57.7, 3}, {100, 2}, {220, 1}, {57.7, 3}, {280, 0}, {100, 2}}) {
+        ASSERT_TRUE(Adjust(volts, 5)) << LastError();
+        EXPECT_EQ(meter.registers.at(92), code) << volts;
     }
     EXPECT_THAT(meter.overloads, IsEmpty());
 }

@@ -130,6 +130,16 @@ TEST_F(RangesAroundAnOutput, AfterASettingByHandTheNextOutputSetsItsOwnRangesAga
     }
 }
 
+// Its 30 V range, which only a setting by hand chooses, lies below the 60 V range on which a 57.7 V output
+// runs.
+TEST_F(RangesAroundAnOutput, AQk8622bLeavesA30VoltRangeSetByHandBeforeTheOutput) {
+    const sim::Qk8622b& meter = Wire("QK8622B");
+    ASSERT_TRUE(SetStdMeterPara("QK8622B", 1, 20, 5, kMeterCom));
+    ASSERT_EQ(meter.ranges.u, (std::array<double, 3>{30, 30, 30}));
+    ASSERT_TRUE(Adjust(57.7, 5));
+    EXPECT_EQ(meter.ranges.u, (std::array<double, 3>{60, 60, 60}));
+}
+
 // Such a bench has the meters of 200 A, whose ranges are 2, 20 and 200 A at the top of their terminals.
 TEST_F(RangesAroundAnOutput, ABenchOf150AmperesUsesTheRangesOf200Amperes) {
     const QnMeter& qn = Wire<QnMeter>("QN8626C-77", 0x060F);
