@@ -194,7 +194,7 @@ void Target_Compute(const OutputRequest& request) {
 
     // The source reads the voltages by the wiring mode that goes with them, whichever export left another.
     Power_Data& point = Output().OutputParams;
-    point.WiringMode = request.Wiring;
+    if (!request.KeepsWiringMode) point.WiringMode = request.Wiring;
     point.PhaseSeq = request.PhaseSeq;
     for (const int phase : kPhases) point.Phi(phase) = angles[phase];
     if (request.Iabc.empty()) return;

@@ -31,6 +31,10 @@ struct OutputRequest {
     std::string PF = "1.0";
 
     bool DropVoltageFirst = false;
+
+    // A pause or a switch-off keeps the wiring mode of the output it follows: the source goes on reading its
+    // voltages as it did, so a pause after a three-wire output stays at the line voltages it had.
+    bool KeepsWiringMode = false;
 };
 
 // The value of a phase in a list of one or three.

@@ -95,7 +95,7 @@ bool OutputZero(const SourceCall& call) {
     for (double* rated : {&Output().RatedVoltage, &Output().RatedCurrent}) {
         if (!std::isfinite(*rated)) *rated = 0;
     }
-    const OutputRequest zero{.DropVoltageFirst = true};
+    const OutputRequest zero{.DropVoltageFirst = true, .KeepsWiringMode = true};
     if (Source_Output(call, zero) == SequenceResult::Done) return true;
     Target_Compute(zero);
     Target_SetZero();  // a request refused during the wait may have left such a value again
@@ -105,7 +105,7 @@ bool OutputZero(const SourceCall& call) {
 // When the sequence gives up before its set-point, the current must go all the same. The voltages then stay
 // where it left them: the meter may not be in a range for more.
 void OutputWithoutCurrent(const SourceCall& call) {
-    const OutputRequest pause{.VoltPer = {100, 100, 100}, .DropVoltageFirst = true};
+    const OutputRequest pause{.VoltPer = {100, 100, 100}, .DropVoltageFirst = true, .KeepsWiringMode = true};
     Power_Data& point = Output().OutputParams;
     if (Source_Output(call, pause) == SequenceResult::Done || CarriesNoCurrent(point)) return;
     point.Ia = point.Ib = point.Ic = 0;

@@ -85,7 +85,8 @@ TEST_F(PortNameHost, CodesBecomeTheSetPoint) {
 }
 
 // Byte 30 of the set-point is 2 when its voltages are line voltages, which a three-wire output gives at load.
-// A set-point that only takes the current away keeps the voltages that it had, and their byte.
+// A set-point that only takes the current away keeps the voltages that it had, and their byte: a pause read
+// as phase voltages would put the line voltages up by a factor of 1.73.
 TEST_F(PortNameHost, TheSetPointReadsItsVoltagesByItsOwnWiring) {
     const auto line_voltages_flag = [&] { return Hex(LastWrite(kSetPoint)).at(30); };
     AddMeter();
@@ -94,12 +95,19 @@ TEST_F(PortNameHost, TheSetPointReadsItsVoltagesByItsOwnWiring) {
 
     Wire<sim::QnMeter>("QN8626C-77");
     Set_OutPutMode(1);
-    for (const auto& after_three_wire : std::initializer_list<std::function<void()>>{
-             [] { EXPECT_EQ(PutOut(), kOk); }, [] { Source_Pause_gSub(kPort); }}) {
+    const struct {
+        std::function<void()> after_three_wire;
+        int flag;
+    } cases[] = {
+        {[] { EXPECT_EQ(PutOut(), kOk); }, 0},
+        {[] { Source_Pause_gSub(kPort); }, 2},
+        {[] { Power_Pause(kSourceCom); }, 2},
+    };
+    for (const auto& [after_three_wire, flag] : cases) {
         ASSERT_TRUE(Adjust(100, 5, 2));
         EXPECT_EQ(line_voltages_flag(), 2);
         after_three_wire();
-        EXPECT_EQ(line_voltages_flag(), 0);
+        EXPECT_EQ(line_voltages_flag(), flag);
     }
 }
 
