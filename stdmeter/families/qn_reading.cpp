@@ -82,8 +82,9 @@ public:
         return AreDigits(rest);
     }
 
-    // A field that holds no digit at all, as the meter shows a value that it does not have.
-    bool IsShownEmpty(int field) const { return std::ranges::none_of(Text(field).substr(1), IsDigit); }
+    // A value that the meter does not have, such as a power factor without current, has no decimal places.
+    // Its flags before them may still be digits.
+    bool IsShownEmpty(int field) const { return !AreDigits(Text(field).substr(3, 1)); }
 
 private:
     std::string Text(int field) const { return Characters(reply_, 2 + kWidth * field, kWidth); }
@@ -92,11 +93,16 @@ private:
     Format* format_;
 };
 
-// A reading of either layout, whose fields are numbers, or show none, and which ends in the codes of voltage
-// range, current range and wiring and a ";". The meter sends no other codes than those it takes in "UB", "IB"
-// and "MS" (and the single-phase meter ":" and ";" for its two smallest current ranges). Which layout a
-// model needs is for the decoders to judge: a bench of generation 2 has a single-phase meter whatever its
-// host calls it.
+// The fields of a single-phase reply that a list or a record takes. What the others hold is no concern of
+// the bench: the power factor among them, which the meter cannot show without current.
+constexpr std::array kSinglePhaseFieldsUsed{kVolts,      kAmps,      kActive,         kActive + 1,
+                                            kActive + 2, kSinglePhi, kSingleFrequency};
+
+// A reading of either layout, whose fields are numbers (a three-phase power factor may show none), and which
+// ends in the codes of voltage range, current range and wiring and a ";". The meter sends no other codes
+// than those it takes in "UB", "IB" and "MS" (and the single-phase meter ":" and ";" for its two smallest
+// current ranges). Which layout a model needs is for the decoders to judge: a bench of generation 2 has a
+// single-phase meter whatever its host calls it.
 bool IsWholeReading(std::string_view reply) {
     constexpr std::string_view kCodes = "0123456789ABC:;";
     constexpr std::array<std::size_t, 3> kCodesFromTheEnd{6, 4, 2};
@@ -107,11 +113,15 @@ bool IsWholeReading(std::string_view reply) {
     };
     if (!std::ranges::all_of(kCodesFromTheEnd, is_code)) return false;
 
-    const Fields fields{reply,
-                        single_phase && !Meter().HModelFlag ? DecodeNTaggedNumber : DecodeQnNumberField};
+    if (single_phase) {
+        const Fields fields{reply, Meter().HModelFlag ? DecodeQnNumberField : DecodeNTaggedNumber};
+        return std::ranges::all_of(kSinglePhaseFieldsUsed, [&](int field) { return fields.IsNumber(field); });
+    }
+    const Fields fields{reply};
     const auto count = static_cast<int>((reply.size() - 1 - kCodesFromTheEnd.front() - 1) / Fields::kWidth);
     for (int field = 0; field < count; ++field) {
-        if (!fields.IsShownEmpty(field) && !fields.IsNumber(field)) return false;
+        const bool power_factor = field >= kPowerFactor && field <= kPowerFactor + kTotal;
+        if (!fields.IsNumber(field) && !(power_factor && fields.IsShownEmpty(field))) return false;
     }
     return true;
 }

@@ -89,7 +89,8 @@ std::optional<std::string> CurrentCode(double amperes) {
 std::string ReadStdMeter_VG6422(const ReadRequest& request) {
     if (!request.port) return kRecvBad;
     ApplyBaud(request.port);
-    const bool knows_everything = Meter().IsVG6422N || request.model == "VG6422-N";
+    // A further meter read for a caller is asked as its own model says, not as the main meter's.
+    const bool knows_everything = request.model == "VG6422-N" || (request.ForLibrary() && Meter().IsVG6422N);
     if (!request.record) {
         if (knows_everything) return Exchange(request.port, A301Frame(kEverything), kSegmentsOfEverything);
         return Exchange(

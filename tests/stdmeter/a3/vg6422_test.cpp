@@ -33,6 +33,13 @@ TEST_F(Vg6422Family, Vg6422IsAskedForSixSegmentsAndItsVariantForEverything) {
 
     EXPECT_EQ(ListOf(StdMeter_Read, "vg6422-n", everything), kList);
     EXPECT_THAT(line.TakeSent(), ElementsAre("A3 01 02 A0 A0"));
+
+    // A further meter is asked as its own model says, whatever the main meter is.
+    line.Script({f0 + f1 + f2 + f3 + f5 + f6});
+    TextBuffer list{""};
+    EXPECT_TRUE(StdMeter_Read_Independent(list, "VG6422", kMeterCom));
+    EXPECT_EQ(list.Text(), kList);
+    EXPECT_THAT(line.TakeSent(), ElementsAre(Sent({"F0", "F1", "F2", "F3", "F5", "F6"})));
 }
 
 TEST_F(Vg6422Family, Vg6422StoresEitherOrderOfSegmentsWithTheSetPointsVoltageAngles) {

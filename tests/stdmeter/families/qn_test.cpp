@@ -74,6 +74,20 @@ TEST_F(Qn, AReplyThatTheLineSpoiltIsAFailedRead) {
     EXPECT_EQ(FreshList("QK8622"), "false");
 }
 
+// A power factor that the meter cannot show has no decimal places; its flags may still be digits. Such a
+// reading is whole, and so is one whose fields that no list or record uses hold something else.
+TEST_F(Qn, AReadingWithoutPowerFactorsIsStillAReading) {
+    std::string three_phase = Numbered(28);
+    for (int field = 18; field <= 21; ++field) three_phase = WithField(three_phase, field, "T00--------");
+    std::string single_phase = WithField(Numbered(12, "X0000", "U1I6M0;"), 9, "T00--------");
+    for (const int field : {1, 2, 4, 5}) single_phase = WithField(single_phase, field, "X         0");
+    line.Script({three_phase, three_phase, "ERR;", single_phase, single_phase});
+    EXPECT_THAT(List("QK8622"), HasSubstr(",125.0000,,,,,126.0000,127.0000"));
+    EXPECT_EQ(FreshList("QK8622").substr(0, 25), "100.0000,101.0000,102.000");
+    EXPECT_EQ(List("QK8422"), "0.1000,0.10300,0.11,0.1060,0.1080,0.1070,0.1110");
+    EXPECT_EQ(FreshList("QK8422"), "0.1000,0.10300,0.11,0.1060,0.1080,0.1070,0.1110");
+}
+
 TEST_F(Qn, TheLibrarysRecordGetsTheTotalsAndTheAnglesOfTran) {
     line.Script({Numbered(28), "", Numbered(11, "X0110", ";"), Numbered(28)});
     EXPECT_EQ(Measured("QK8622"), "U 100 101 102 I 103 104 105 Phi 122 123 124 Ang 251 250");
