@@ -66,8 +66,9 @@ Reading ReadForLibrary(TSerialPort* slot, Decode decode) {
         DebugLog("Read_Standard_Meter_ERR", "commhandle=0");
         return {};
     }
-    return Read({.model = Meter().StdMeterModel, .port = slot->Handle, .entry = slot}, decode,
-                Meter().MeasuredData);
+    return Read(
+        {.model = Meter().StdMeterModel, .port = slot->Handle, .h_model = Meter().HModelFlag, .entry = slot},
+        decode, Meter().MeasuredData);
 }
 
 }  // namespace
@@ -88,9 +89,8 @@ std::optional<double> ReadTotalActivePower(TSerialPort* slot, int tries) {
     return watts;
 }
 
-std::string ReadStdMeterTo(const std::string& model, const PortHandle& port, Decode decode,
-                           Power_Data& record) {
-    return Read({.model = model, .port = port}, decode, record).reply;
+std::string ReadStdMeterTo(const ReadRequest& request, Decode decode, Power_Data& record) {
+    return Read(request, decode, record).reply;
 }
 
 double GetMeasuredPhaseCurrent(int phase) {

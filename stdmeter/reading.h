@@ -8,6 +8,7 @@
 
 #include "foundation/serial/port_registry.h"
 #include "foundation/state/power_data.h"
+#include "stdmeter/families/driver.h"
 
 namespace qkcom {
 
@@ -24,9 +25,8 @@ bool ReadMeter(TSerialPort* slot, int tries);
 // report that power.
 std::optional<double> ReadTotalActivePower(TSerialPort* slot, int tries);
 
-// Reads a meter of any canonical model. Decodes into `record`.
-std::string ReadStdMeterTo(const std::string& model, const PortHandle& port, Decode decode,
-                           Power_Data& record);
+// Reads the meter of a request for a caller, which names no record or entry. Decodes into `record`.
+std::string ReadStdMeterTo(const ReadRequest& request, Decode decode, Power_Data& record);
 
 // The current of phase 1, 2 or 3 in MeasuredData; 0 for any other.
 double GetMeasuredPhaseCurrent(int phase);

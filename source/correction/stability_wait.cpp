@@ -142,7 +142,9 @@ public:
           max_time_(max_time) {}
 
 private:
-    std::string Read() override { return ReadStdMeterTo(model_, port_, Decode::Yes, reading_); }
+    std::string Read() override {
+        return ReadStdMeterTo({.model = model_, .port = port_}, Decode::Yes, reading_);
+    }
 
     void OnDeadMeter() override {
         LogElapsed("waitforstable_recv_bad>2", watch_);

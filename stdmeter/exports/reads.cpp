@@ -50,11 +50,10 @@ Decoder* DecoderOnBench(std::string_view model, Route route) {
     return Generation() == 2 && !has_own_decoder ? DecodeStdMeter_QN84 : DriverFor(model, route).decode;
 }
 
-// A further meter's list follows its own model and spelling, not the flags of the main meter.
-Decoder* IndependentDecoder(std::string_view model_text, const std::string& name) {
-    if (!IsSinglePhaseQn(name)) return DriverFor(name, kIndependentList).decode;
-    const bool h_model = ResolveAliases(UpperCase(GetCommaField(model_text, 1))).h_model;
-    return h_model ? DecodeStdMeter_QN84H : DecodeStdMeter_QN84;
+// A further meter is read and listed by its own model and spelling, not by the flags of the main meter.
+Decoder* IndependentDecoder(const ReadRequest& meter) {
+    if (!IsSinglePhaseQn(meter.model)) return DriverFor(meter.model, kIndependentList).decode;
+    return meter.h_model ? DecodeStdMeter_QN84H : DecodeStdMeter_QN84;
 }
 
 // The list of a QK8672 in the order of a VX6422, for hosts written for that meter.
@@ -178,15 +177,17 @@ qk_bool StdMeter_Read_Independent(char** data, const char* model, uint8_t port) 
     return Guarded([&] {
         const TextOut out{data};
         const std::string model_text = Text(model);
-        const std::string name = NormaliseStdModel(model_text);
         const OpenedPort opened = SetSerialPort(port, kDefaultPortSetting);
         if (!opened) {
             DebugLog("SetSerialPortError", opened.ErrMsg);
             return false;
         }
+        const ReadRequest meter{.model = NormaliseStdModel(model_text),
+                                .port = opened.Handle,
+                                .h_model = ResolveAliases(UpperCase(GetCommaField(model_text, 1))).h_model};
         Power_Data unused;
-        const std::string reply = ReadStdMeterTo(name, opened.Handle, Decode::No, unused);
-        const std::string list = DecodeReply(IndependentDecoder(model_text, name), reply);
+        const std::string reply = ReadStdMeterTo(meter, Decode::No, unused);
+        const std::string list = DecodeReply(IndependentDecoder(meter), reply);
         DebugLog("stdmeterRead_ind", list);
         out.Set(LastGood(list, LibraryState<IndependentMeter>().LastIndependentData));
         return true;

@@ -14,6 +14,8 @@ namespace qkcom {
 struct ReadRequest {
     std::string model;  // canonical
     PortHandle port;
+    bool h_model =
+        false;  // spelt as an "H" model, which writes the numbers of a single-phase reply otherwise
 
     // Where the reading goes, in volts, amperes and degrees; null when only the reply is wanted. It is a copy
     // of the real record, which takes it over only after a good reply.

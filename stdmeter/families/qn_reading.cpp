@@ -103,7 +103,7 @@ constexpr std::array kSinglePhaseFieldsUsed{kVolts,      kAmps,      kActive,   
 // than those it takes in "UB", "IB" and "MS" (and the single-phase meter ":" and ";" for its two smallest
 // current ranges). Which layout a model needs is for the decoders to judge: a bench of generation 2 has a
 // single-phase meter whatever its host calls it.
-bool IsWholeReading(std::string_view reply) {
+bool IsWholeReading(std::string_view reply, bool h_model) {
     constexpr std::string_view kCodes = "0123456789ABC:;";
     constexpr std::array<std::size_t, 3> kCodesFromTheEnd{6, 4, 2};
     const bool single_phase = reply.size() == kQnSinglePhaseLength;
@@ -114,7 +114,7 @@ bool IsWholeReading(std::string_view reply) {
     if (!std::ranges::all_of(kCodesFromTheEnd, is_code)) return false;
 
     if (single_phase) {
-        const Fields fields{reply, Meter().HModelFlag ? DecodeQnNumberField : DecodeNTaggedNumber};
+        const Fields fields{reply, h_model ? DecodeQnNumberField : DecodeNTaggedNumber};
         return std::ranges::all_of(kSinglePhaseFieldsUsed, [&](int field) { return fields.IsNumber(field); });
     }
     const Fields fields{reply};
@@ -194,8 +194,7 @@ void StoreThreePhase(const ReadRequest& request, std::string_view reply) {
     if (Config().QK8622ReadUacSupport) AskVoltageAngles(request.port, record);
 }
 
-void StoreSinglePhase(std::string_view reply, Power_Data& record) {
-    const bool h_model = Meter().HModelFlag;
+void StoreSinglePhase(std::string_view reply, bool h_model, Power_Data& record) {
     const Fields fields{reply, h_model ? DecodeQnNumberFieldMilli : DecodeNTaggedNumber};
     record.Ua = fields[kVolts];
     record.Ia = fields[kAmps] / (h_model ? 1 : CurrentUnitsPerAmpere(reply));
@@ -244,14 +243,15 @@ std::string ReadStdMeter_QN8626(const ReadRequest& request) {
     const Tries tries = Tries::Apart(request.ForLibrary() || request.record ? 3 : 1, 0.5);
     const std::size_t length = single_phase ? kQnSinglePhaseLength : kQnThreePhaseLength;
     std::string reply;
-    if (!Retry(tries, [&] { return IsWholeReading(reply = AskQn(request.port, "DT0", length)); })) {
+    if (!Retry(tries,
+               [&] { return IsWholeReading(reply = AskQn(request.port, "DT0", length), request.h_model); })) {
         return kRecvBad;
     }
     if (!request.record) return reply;
 
     Power_Data& record = *request.record;
     if (single_phase) {
-        StoreSinglePhase(reply, record);
+        StoreSinglePhase(reply, request.h_model, record);
     } else {
         StoreThreePhase(request, reply);
     }

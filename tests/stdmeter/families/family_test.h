@@ -36,7 +36,7 @@ protected:
 
     // The same for a reading into a caller's record.
     static std::string MeasuredForCaller(const char* model, Power_Data record = {}) {
-        EXPECT_NE(ReadStdMeterTo(model, SourceHandle(), Decode::Yes, record), "RECV_BAD");
+        EXPECT_NE(ReadStdMeterTo({.model = model, .port = SourceHandle()}, Decode::Yes, record), "RECV_BAD");
         return Quantities(record);
     }
 

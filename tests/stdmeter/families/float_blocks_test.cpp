@@ -29,7 +29,7 @@ protected:
 TEST_F(FloatBlock, MeterOfTheSource) {
     source.Set(143, Hex("1234 2700") + Counting(19));
     Power_Data record;
-    ReadStdMeterTo("QKSOURCE1.0", SourceHandle(), Decode::Yes, record);
+    ReadStdMeterTo({.model = "QKSOURCE1.0", .port = SourceHandle()}, Decode::Yes, record);
     EXPECT_THAT(line.TakeSent(),
                 ElementsAre("F9 F9 F9 F9 F9 " + Spell(sim::WithCrc(Hex("B1 03 008F 0028")))));
     EXPECT_EQ(Cat(record.StatusByte, ' ', record.VersionText, ' ', record.AuxValue), "52 2.7 19.5");

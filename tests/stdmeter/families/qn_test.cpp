@@ -148,6 +148,11 @@ TEST_F(Qn, AnIndependentSinglePhaseMeterIsListedByItsOwnSpelling) {
     EXPECT_EQ(independent("qk-8422h"), "100.0000,0.1030,110.00,106.0000,107.0000,108.0000,111.0000");
     List("QK8422H");
     EXPECT_THAT(independent("QK8422"), testing::StartsWith("0.1000,0.10300,"));
+
+    // Its reply is judged by its own spelling too: a plain meter writes a minus as an "n" among the digits,
+    // which an "H" model would not.
+    line.Script({WithField(Numbered(12, "X0000", "U1I6M0;"), 7, "X000000n500")});
+    EXPECT_THAT(independent("QK8422"), testing::EndsWith(",-0.0500,0.1110"));
 }
 
 TEST_F(Qn, TheLowCurrentModeIsTakenOutOfCurrentsAndPowers) {
