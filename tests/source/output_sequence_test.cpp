@@ -193,5 +193,23 @@ TEST_F(OutputSequence, SecondMeterGetsItsRangesToo) {
     EXPECT_EQ(second.PresentRanges(), (Ranges{240, 5}));
 }
 
+// On a bench of two lines the host may output before it first talks to the error units: the lamp lights as
+// soon as their line is known.
+TEST_F(OutputSequence, LampLightsOnTheErrorUnitsLineWhicheverComesFirst) {
+    Wire();
+    model = "QK8622B,4";
+    sim::Line& bus = Com(kBusCom);
+    ASSERT_TRUE(Adjust());
+    EXPECT_THAT(bus.TakeSent(), IsEmpty());
+
+    TextBuffer text;
+    Clock_Test_Read(text, kBusCom);
+    bus.TakeSent();
+    ASSERT_TRUE(Adjust(230));
+    EXPECT_THAT(bus.TakeSent(), Contains(HasSubstr("01 41 07 33 32 65 17")));
+    ASSERT_TRUE(Power_Off(kSourceCom));
+    EXPECT_THAT(bus.TakeSent(), Contains(HasSubstr("01 41 07 33 31 64 17")));
+}
+
 }  // namespace
 }  // namespace qkcom
