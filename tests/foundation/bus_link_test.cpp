@@ -124,6 +124,16 @@ TEST_F(BusLink, LampSilentOnTheSourcesLineIsAskedAgainOnTheBus) {
     EXPECT_THAT(line.TakeSent(),
                 ElementsAre("FE FE FE FE FE 01 41 07 33 32 65 17", "FE FE FE FE FE 01 41 07 33 31 64 17"));
     EXPECT_THAT(source_line.TakeSent(), IsEmpty());
+
+    // Each line's answer is remembered when the ports are opened again.
+    Dll_Port_Close();
+    ASSERT_TRUE(OpenSourcePort(kSourceCom));
+    source_line.TakeSent();
+    SetRunState(Lamp::OutputOn);
+    EXPECT_THAT(source_line.TakeSent(), IsEmpty());
+    ASSERT_TRUE(OpenErrUnitPort(kBusCom));
+    SetRunState(Lamp::OutputOff);
+    EXPECT_THAT(line.TakeSent(), ElementsAre("FE FE FE FE FE 01 41 07 33 31 64 17"));
 }
 
 }  // namespace

@@ -15,16 +15,15 @@ void SetRunState(Lamp state) {
     LampState& lamp = RunLamp();
     lamp.RunState = state;
     MirrorRunState();
-    if (bus && bus != lamp.AskedOn) lamp.AlarmLedPresent.reset();
-    if (!bus || lamp.AlarmLedPresent == false) return;
+    if (!bus) return;
+    const auto known = lamp.AlarmLedPresent.find(bus);
+    if (known != lamp.AlarmLedPresent.end() && !known->second) return;
 
     const TSerialPort* asked_on = bus;
     const Bytes frame = ErrUnitFrame({1, kCommonBoard, kLampCommand, Cat(static_cast<int>(state))});
     const bool answered = ErrUnit_SendFrame(HandleOf(bus), frame).has_value();
-    // A call nested in the wait may have moved the bus; its own decision then stands.
-    if (Ports().ErrUnitPort != asked_on) return;
-    lamp.AlarmLedPresent = answered || lamp.AlarmLedPresent == true;
-    lamp.AskedOn = asked_on;
+    bool& present = RunLamp().AlarmLedPresent[asked_on];  // a call nested in the wait may have decided too
+    present = present || answered;
 }
 
 void MirrorRunState() { WriteParaState("BenchPara", "Runstate", Cat(static_cast<int>(RunLamp().RunState))); }

@@ -2,7 +2,7 @@
 // has one.
 #pragma once
 
-#include <optional>
+#include <map>
 
 #include "foundation/state/library_state.h"
 
@@ -16,9 +16,8 @@ struct LampState {
     Lamp RunState = Lamp::Unset;
     // Its first answer, or its first silence, decides; but only for the line that it was asked on. Before
     // the error units have a port of their own the lamp is asked on the source's, where on a bench of two
-    // lines it cannot hear.
-    std::optional<bool> AlarmLedPresent;
-    const TSerialPort* AskedOn = nullptr;
+    // lines it cannot hear. By port entry, which keeps its line until the library is unloaded.
+    std::map<const TSerialPort*, bool> AlarmLedPresent;
 };
 
 inline LampState& RunLamp() { return LibraryState<LampState>(); }
