@@ -9,6 +9,7 @@
 #include "bench/bus/unit_bus.h"
 #include "foundation/exports/boundary.h"
 #include "foundation/links/bus/board_link.h"
+#include "foundation/links/bus/bus_frame.h"
 #include "foundation/serial/checksums.h"
 #include "foundation/serial/port_registry.h"
 #include "foundation/serial/receive.h"
@@ -38,11 +39,8 @@ bool CheckCustomFrameLength(ByteView reply) {
     return frame.size() >= 3 && std::cmp_equal(ByteAt(frame, 2), frame.size());
 }
 
-// Whether a complete reply came intact: its sum covers the bytes between the length byte and itself.
 bool IsIntactCustomFrame(ByteView reply) {
-    const ByteView frame = WithoutPreamble(reply);
-    return CheckCustomFrameLength(reply) && frame.size() >= 5 && frame.ends_with('\x17') &&
-           frame.substr(frame.size() - 2, 1) == Sum8(frame.substr(3, frame.size() - 5));
+    return CheckCustomFrameLength(reply) && IsIntactFrame(WithoutPreamble(reply));
 }
 
 // Between the length byte and the sum.

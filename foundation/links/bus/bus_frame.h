@@ -24,6 +24,10 @@ struct BusRequest {
 // The length counts the whole frame; the sum covers command and data. Throws when the data are too long.
 Bytes ErrUnitFrame(const BusRequest& request);
 
+// Whether a frame of that layout, from its kind byte on, came intact: its sum covers the bytes between the
+// length and itself, and 17h closes it.
+bool IsIntactFrame(ByteView frame);
+
 // The older layout: the length counts kind, address, command and data, the sum covers it too, and a CR ends
 // the frame.
 Bytes ErrUnitFrameCR(const BusRequest& request);

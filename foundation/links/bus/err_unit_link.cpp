@@ -2,7 +2,6 @@
 
 #include "foundation/files/debug_log.h"
 #include "foundation/links/sized_reply.h"
-#include "foundation/serial/checksums.h"
 #include "foundation/serial/receive.h"
 #include "foundation/serial/wait.h"
 #include "foundation/state/config.h"
@@ -87,16 +86,10 @@ std::optional<Bytes> RecvBytesText(const PortHandle& port, std::size_t size, dou
     return reply.Content();
 }
 
-// The sum covers the bytes between the length and itself, and 17h closes the frame.
-bool IsIntact(ByteView reply) {
-    return reply.ends_with('\x17') &&
-           reply.substr(reply.size() - 2, 1) == Sum8(reply.substr(3, reply.size() - 5));
-}
-
 int StatusOf(ByteView reply) { return ByteAt(reply, 3); }
 
 bool IsAccepted(const Head& head, ByteView reply) {
-    if (!IsIntact(reply)) return false;
+    if (!IsIntactFrame(reply)) return false;
     // The clock-test board's selections count only when acknowledged.
     if (head.address == kClockBoard) return StatusOf(reply) == kAck;
     return !(StatusOf(reply) == kNak && std::ranges::count(ErrUnitNakCommands, head.command) > 0);
@@ -127,7 +120,7 @@ std::optional<Bytes> ErrUnit_SendClockFrame(const PortHandle& port, const Bytes&
         if (!SendWithPreamble(port, '\xFE', frame)) return std::nullopt;
         const auto reply = RecvBytesText(port, size, UsualTimeout(size));
         const bool refused = reply && StatusOf(*reply) == kNak && IsOneOf(head.command, 0x02, 0x0C);
-        return reply && IsIntact(*reply) && !refused ? reply : std::nullopt;
+        return reply && IsIntactFrame(*reply) && !refused ? reply : std::nullopt;
     });
 }
 
