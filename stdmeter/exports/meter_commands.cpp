@@ -54,10 +54,10 @@ bool SetByText(const std::string& model, const std::string& command, int port_no
 
 bool CountsEnergyByQnCommand(std::string_view model) { return IsOneOf(model, "QN8626C-77", "QN8626C-77_K7"); }
 
-// As with its ranges, only the acknowledgement counts: an answer that the line damaged or cut short is none.
+// As with its ranges, only the acknowledgement counts.
 bool SendQnEnergyCommand(const PortHandle& port, std::string_view command) {
     return Retry({3}, [&] {
-        const bool acknowledged = AskQn(port, command, kQnAckLength) == "NSACK;";
+        const bool acknowledged = AskQnAcknowledged(port, command);
         Delay(0.1);
         return acknowledged;
     });

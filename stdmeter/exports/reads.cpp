@@ -216,8 +216,7 @@ qk_bool Set_StdMeter_Channel(const char* model, uint8_t a, uint8_t b, uint8_t c,
     return Guarded([&] {
         const bool has_channels = IsOneOf(Text(model), "", "QK8622", "QK8623");
         if (!OpenStdMeterPort(port)) return false;
-        // The meter acknowledges the command as it does a range: "MCACK;".
-        return !has_channels || AskQn(MainMeterHandle(), Cat("MC", a, b, c, d), kQnAckLength) == "MCACK;";
+        return !has_channels || AskQnAcknowledged(MainMeterHandle(), Cat("MC", a, b, c, d));
     });
 }
 

@@ -16,13 +16,14 @@ namespace qkcom {
 inline constexpr std::size_t kQnThreePhaseLength = 316;
 inline constexpr std::size_t kQnSinglePhaseLength = 140;
 
-// "MSACK;" and its like.
-inline constexpr std::size_t kQnAckLength = 6;
-
 // They send a command with its CR and receive its reply, which may be of another length; "RECV_BAD" for none.
 std::string AskQn(const PortHandle& port, std::string_view command, std::size_t reply_length);
 std::string AskQnUntilAnswered(const PortHandle& port, std::string_view command, std::size_t reply_length,
                                Tries tries);
+
+// Sends a setting, two letters and its code, and tells whether the meter acknowledged it: the letters and
+// "ACK;", as "MSACK;" for "MS1". An answer that the line damaged or cut short is no acknowledgement.
+bool AskQnAcknowledged(const PortHandle& port, std::string_view command);
 
 bool IsSinglePhaseQn(std::string_view model);
 

@@ -77,12 +77,10 @@ constexpr Setting kWiring{"MS", &MeterState::StdMeterWiringCode, 0.1, 0.1};
 constexpr Setting kVoltage{"UB", &MeterState::StdMeterVoltCode, 0.1, 0.02};
 constexpr Setting kCurrent{"IB", &MeterState::StdMeterCurrCode, 0.5, 0.05};
 
-// Whether one of up to three tries was acknowledged. The acknowledgement repeats the command, so an answer
-// that was damaged or cut short on the line does not pass for one.
+// Whether one of up to three tries was acknowledged.
 bool Send(const PortHandle& port, const Setting& setting, std::string_view code) {
-    return Retry({3, setting.retry_pause}, [&] {
-        return AskQn(port, Cat(setting.command, code), kQnAckLength) == Cat(setting.command, "ACK;");
-    });
+    return Retry({3, setting.retry_pause},
+                 [&] { return AskQnAcknowledged(port, Cat(setting.command, code)); });
 }
 
 bool Apply(const PortHandle& port, const Setting& setting, std::string_view sent, const std::string& kept) {

@@ -235,6 +235,11 @@ std::string AskQnUntilAnswered(const PortHandle& port, std::string_view command,
     return reply;
 }
 
+bool AskQnAcknowledged(const PortHandle& port, std::string_view command) {
+    const std::string acknowledgement = Cat(command.substr(0, 2), "ACK;");
+    return AskQn(port, command, acknowledgement.size()) == acknowledgement;
+}
+
 bool IsSinglePhaseQn(std::string_view model) { return Contains(model, "QN8424C-76") || model == "VPL477-27"; }
 
 std::string ReadStdMeter_QN8626(const ReadRequest& request) {
