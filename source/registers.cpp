@@ -63,14 +63,13 @@ void MarkZeroCurrent(Bytes& payload) {
     SourceControl().ZeroCurrentPending = false;
 }
 
-// With a voltage, the lamp normally waits until the output stands.
-void ShowSetPointOnLamp() {
+// What OutputParams has the lamp show, if anything. With a voltage, it normally waits until the output
+// stands.
+std::optional<Lamp> LampOfSetPoint() {
     const Power_Data& point = Output().OutputParams;
-    if (HasNoVoltage(point)) {
-        SetRunState(HasNoCurrent(point) ? Lamp::OutputOff : Lamp::OutputOn);
-    } else if (Options().HmcFlag) {
-        SetRunState(Lamp::OutputOn);
-    }
+    if (HasNoVoltage(point)) return HasNoCurrent(point) ? Lamp::OutputOff : Lamp::OutputOn;
+    if (Options().HmcFlag) return Lamp::OutputOn;
+    return std::nullopt;
 }
 
 bool WriteSetPoint(const SourceCall& call, const Power_Data& point, const Withdrawn& withdrawn) {
@@ -88,6 +87,14 @@ bool WriteSetPoint(const SourceCall& call, const Power_Data& point, const Withdr
         }
     }
     return true;
+}
+
+// A pause stops nothing: when one overtakes the write, the voltages are still due.
+bool WriteSetPointOrVoltages(const SourceCall& call, Power_Data point, const Withdrawn& overtaken) {
+    if (WriteSetPoint(call, point, overtaken)) return true;
+    if (call.SwitchedOff() || !overtaken()) return false;
+    point.Ia = point.Ib = point.Ic = 0;
+    return WriteSetPoint(call, point, call.UntilSwitchedOff());
 }
 
 bool WriteAmplifierLimit(int first_register, const std::optional<Bytes>& limit, Tries tries) {
@@ -114,18 +121,20 @@ std::optional<Bytes> PayloadOf(const std::function<Bytes()>& build) {
 bool Source_SetOutput(const SourceCall& call, Power_Data point) {
     const Withdrawn overtaken = call.UntilSwitchedOffOrPaused();
     if (!call.Port() || !DetectSourceOnce(call.Port()) || !SetPointPayload(point)) return false;
-    if (!call.SwitchedOff() || IsOff(point)) ShowSetPointOnLamp();
+    const auto shows_on_lamp = [&](Lamp lamp) {
+        return (!call.SwitchedOff() || IsOff(point)) && LampOfSetPoint() == lamp;
+    };
+    // The warning comes before live terminals. The all-clear waits for the source to take its zero, and must
+    // not hold the zero up on a bus where the lamp is slow to answer, or does not answer at all.
+    if (shows_on_lamp(Lamp::OutputOn)) SetRunState(Lamp::OutputOn);
     SetBaudRate(call.Port(), 9600);
     if (Meter().StdMeterModel == "QK6646M") {
         MWriteMultiRetry(call.Port(), kSourceSlave, kQK6646MRegister, FromHex("0700"), kSourceTries,
                          IsOff(point) ? Withdrawn{} : call.UntilSwitchedOff());
     }
-    if (WriteSetPoint(call, point, overtaken)) return true;
-    if (call.SwitchedOff() || !overtaken()) return false;
-
-    // A pause stops nothing, so the voltages are still due.
-    point.Ia = point.Ib = point.Ic = 0;
-    return WriteSetPoint(call, point, call.UntilSwitchedOff());
+    const bool written = WriteSetPointOrVoltages(call, point, overtaken);
+    if (written && shows_on_lamp(Lamp::OutputOff)) SetRunState(Lamp::OutputOff);
+    return written;
 }
 
 bool Source_SendInsideAdjust(const SourceCall& call, const Power_Data& point) {

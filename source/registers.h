@@ -22,9 +22,10 @@ Bytes AngleField(double degrees);
 // What `build` makes; nothing when one of its values does not fit.
 std::optional<Bytes> PayloadOf(const std::function<Bytes()>& build);
 
-// Sets the run lamp and writes a set-point. After a switch-off only one without voltage and current goes out;
-// after a pause in between, the remaining tries carry no current. One without current is written once more
-// for each request whose wait for a reply it interrupts.
+// Writes a set-point and sets the run lamp: to "on" before the write, to "off" only once the source has
+// taken a zero. After a switch-off only one without voltage and current goes out; after a pause in between,
+// the remaining tries carry no current. One without current is written once more for each request whose wait
+// for a reply it interrupts.
 bool Source_SetOutput(const SourceCall& call, Power_Data point);
 
 // The set-point that the source is to reach by its own built-in meter.

@@ -211,5 +211,69 @@ TEST_F(OutputSequence, LampLightsOnTheErrorUnitsLineWhicheverComesFirst) {
     EXPECT_THAT(bus.TakeSent(), Contains(HasSubstr("01 41 07 33 31 64 17")));
 }
 
+// The lamp's all-clear is a promise that the terminals are dead: it waits for the source to take the zero.
+TEST_F(OutputSequence, ARefusedZeroLeavesTheLampShowingTheOutput) {
+    Wire();
+    ASSERT_TRUE(Adjust());
+    Com(kBusCom).TakeSent();
+    source->refused = {kSetPoint};
+    EXPECT_FALSE(Power_Off(kSourceCom));
+    EXPECT_THAT(Com(kBusCom).TakeSent(), Not(Contains(HasSubstr("33 31 64 17"))));
+    EXPECT_EQ(GetAlarmLedState(), 2);
+    EXPECT_EQ(FileText("ParaState.ini"), "[BenchPara]\r\nRunstate=2\r\n");
+
+    source->refused = {};
+    EXPECT_TRUE(Power_Off(kSourceCom));
+    EXPECT_THAT(Com(kBusCom).TakeSent(), ElementsAre(HasSubstr("01 41 07 33 31 64 17")));
+    EXPECT_EQ(GetAlarmLedState(), 1);
+}
+
+// A lamp that has once answered is asked three times over for every change; the terminals must not stay live
+// meanwhile, whoever switches them off.
+TEST_F(OutputSequence, TheZeroGoesOutBeforeTheLampHears) {
+    const auto is_zero = [](const sim::RegisterWrite& write) {
+        return write.first == kSetPoint && write.data.substr(2, 18) == sim::Bytes(18, 0);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> switch_off;
+    } cases[] = {
+        {"Power_Off", [] { Power_Off(kSourceCom); }},
+        {"by port name", [] { SourceClear_Fun("COM3"); }},
+        {"stop in an output's wait",
+         [this] {
+             Post(3, [] { Power_Off(kSourceCom); });
+             EXPECT_FALSE(Adjust(230));
+         }},
+        {"source alarm",
+         [this] {
+             source->gain_error = -0.9;
+             source->registers[sim::Source::kAlarmRegister] = 0x0100;
+             EXPECT_FALSE(Adjust(230));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wire();
+        ASSERT_TRUE(Adjust());
+        Com(kBusCom).drop_requests = 1000;
+        const double start = sim::Seconds();
+        c.switch_off();
+
+        const auto zero = std::ranges::find_if(source->writes, [&](const sim::RegisterWrite& write) {
+            return write.time >= start && is_zero(write);
+        });
+        ASSERT_NE(zero, source->writes.end());
+        std::vector<double> lamp_frames;
+        for (const sim::Transmission& write : Com(kBusCom).writes) {
+            if (write.time >= start && Spell(write.bytes).ends_with("01 41 07 33 31 64 17")) {
+                lamp_frames.push_back(write.time);
+            }
+        }
+        EXPECT_THAT(lamp_frames, Not(IsEmpty()));
+        EXPECT_THAT(lamp_frames, Each(testing::Gt(zero->time)));
+    }
+}
+
 }  // namespace
 }  // namespace qkcom

@@ -111,7 +111,9 @@ QKCOM_API qk_bool AdjustSourceInsideWithStdMeter(int32_t wiring, int32_t wave_ty
 /* --- Stopping. Both are meant to be called from a message handler too, while another call waits. --- */
 
 /* Sets all voltages and currents to zero and stops a running output. It is final: no call that it interrupts
- * switches anything on again. False when the source does not acknowledge; the terminals may then be live. */
+ * switches anything on again. False when the source does not acknowledge; the terminals may then be live, and
+ * the run lamp and GetAlarmLedState go on showing the output. They show "off" only once the source has taken
+ * the zero, which does not wait for the lamp. */
 QKCOM_API qk_bool Power_Off(uint8_t port);
 
 /* Sets the currents to zero, keeps the voltages and waits 1.5 s. A running output is not stopped: one that
