@@ -101,6 +101,11 @@ bool WriteAmplifierLimit(int first_register, const std::optional<Bytes>& limit, 
     return limit && MWriteMultiRetry(SourceHandle(), kSourceSlave, first_register, *limit, tries);
 }
 
+// A limit whose acknowledgement went missing may still have reached the source.
+void RecordOwnLimit(bool& own, double limit, bool written) {
+    if (limit != 0 || written) own = limit != 0;
+}
+
 }  // namespace
 
 Bytes AngleField(double degrees) {
@@ -151,7 +156,9 @@ bool SwitchOutputOff() {
     output.RatedVoltage = output.RatedCurrent = 0;
     output.AmpMaxU = output.AmpMaxI = kNoAmplifierLimit;
     Target_SetZero();
-    return Source_SetOutput(SourceCall{}, output.OutputParams);
+    const bool off = Source_SetOutput(SourceCall{}, output.OutputParams);
+    LiftOwnAmplifierLimits();
+    return off;
 }
 
 bool Source_PowerOff() {
@@ -198,8 +205,19 @@ bool SetAmplifierMaxI(double amperes, Tries tries) {
 }
 
 void LimitAmplifier(double volts, double amperes) {
-    if (RoundEven(Output().AmpMaxI) < 0) SetAmplifierMaxI(amperes);
-    if (RoundEven(Output().AmpMaxU) < 0) SetAmplifierMaxU(volts);
+    SourceControlState& control = SourceControl();
+    if (RoundEven(Output().AmpMaxI) < 0) {
+        RecordOwnLimit(control.OwnLimitI, amperes, SetAmplifierMaxI(amperes));
+    }
+    if (RoundEven(Output().AmpMaxU) < 0) {
+        RecordOwnLimit(control.OwnLimitU, volts, SetAmplifierMaxU(volts));
+    }
+}
+
+void LiftOwnAmplifierLimits() {
+    SourceControlState& control = SourceControl();
+    if (control.OwnLimitI && SetAmplifierMaxI(0)) control.OwnLimitI = false;
+    if (control.OwnLimitU && SetAmplifierMaxU(0)) control.OwnLimitU = false;
 }
 
 std::string ReadSourceAlarm() { return ReadRegsHex(SourceHandle(), kAlarmRegister, 1); }

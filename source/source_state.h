@@ -42,6 +42,10 @@ struct SourceControlState {
 
     AdjustTimings Timings;
 
+    // Amplifier limits that an output gave the source itself, rather than the host; it has to lift them.
+    bool OwnLimitU = false;
+    bool OwnLimitI = false;
+
     // How often the output has been switched off, and its current paused; see SourceCall.
     std::uint64_t SwitchOffs = 0;
     std::uint64_t Pauses = 0;

@@ -114,6 +114,7 @@ bool Adjust_UI_Enhance(const AdjustRequest& request) {
     if (prepared) Timings().AdjustUIPrepareTime = since_start.Seconds();
     const bool done =
         prepared && RunSequence(call, request.Load, since_start) && CorrectOutput(call, since_start);
+    LiftOwnAmplifierLimits();
     Output().OutputState = RunFlag::Idle;
     return done;
 }
@@ -131,6 +132,7 @@ bool Adjust_UI_Enhance_New(const AdjustRequest& request) {
     if (!PrepareWave_New(call, request.Load)) return false;
 
     const SequenceResult result = RunOrdinarySequence(call, request.Load);
+    LiftOwnAmplifierLimits();  // the separate correction sets its own
     ConfirmZeroCurrent(call, request.Load, result);
     LogElapsed("AdjustPowerEndTime", since_start, "0.0000");
     if (!SequenceSucceeded(result)) return false;

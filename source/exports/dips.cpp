@@ -105,6 +105,7 @@ qk_bool Set_Pow_Amplifier_MaxU(double volts, uint8_t port) {
     return Guarded([&] {
         if (!OpenSourcePort(port) || !SetAmplifierMaxU(volts)) return false;
         Output().AmpMaxU = RememberedLimit(volts);
+        SourceControl().OwnLimitU = false;
         return true;
     });
 }
@@ -113,6 +114,7 @@ qk_bool Set_Pow_Amplifier_MaxI(double amperes, uint8_t port) {
     return Guarded([&] {
         if (!OpenSourcePort(port) || !SetAmplifierMaxI(amperes, {3, 0.2})) return false;
         Output().AmpMaxI = RememberedLimit(amperes);
+        SourceControl().OwnLimitI = false;
         return true;
     });
 }

@@ -159,7 +159,13 @@ qk_bool Adjust_CUST_New(int32_t wiring, double frequency, double ua, double ub, 
     });
 }
 
-qk_bool Adjust_Revise_New() { return Guarded(CorrectOutput_New); }
+qk_bool Adjust_Revise_New() {
+    return Guarded([] {
+        const bool corrected = CorrectOutput_New();
+        LiftOwnAmplifierLimits();  // after an exception in the table passes too
+        return corrected;
+    });
+}
 
 qk_bool Power_Revise() { return Guarded(CorrectOnce); }
 

@@ -165,7 +165,9 @@ int32_t OutPutData_gSub(int32_t revise, int32_t, const char* port_name, int32_t 
 
         if (!call.Open(port) || !IdentifySource(call.Port(), 1.0)) return false;
         ShareSourceLine(MainMeter());
-        if (Source_Output(call, request) != SequenceResult::Done) return false;
+        const SequenceResult result = Source_Output(call, request);
+        LiftOwnAmplifierLimits();
+        if (result != SequenceResult::Done) return false;
         if (revise == 1) ReviseOnce(call);
         return true;
     });
@@ -178,6 +180,7 @@ int32_t SourceClear_Fun(const char* port_name) {
         AnnounceSwitchOff();
         const StopSetAside earlier_stop;
         const bool off = OutputZero(SourceCall{});
+        LiftOwnAmplifierLimits();
         Delay(1.0);
         return off;
     });
@@ -191,6 +194,7 @@ void Source_Pause_gSub(const char* port_name) {
         if (!call.Open(PortNumberOf(port_name), Ports().ErrUnitPortSetting)) return;
         AnnouncePause();
         OutputWithoutCurrent(call);
+        LiftOwnAmplifierLimits();
         Delay(1.0);
     });
 }

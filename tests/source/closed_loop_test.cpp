@@ -149,6 +149,54 @@ TEST_F(ClosedLoop, AStopDuringTablePassesStillLiftsTheAmplifiersLimits) {
     }
 }
 
+// The limits that an output takes from the meter's ranges hold only for it: a later output that does not use
+// the tables must not run under them. Those that the host gave stay.
+TEST_F(ClosedLoop, EveryExitOfAnOutputLiftsTheLimitsItSetItself) {
+    const struct {
+        const char* name;
+        std::function<void()> output;
+        const char* voltage_limit_at_the_end;
+    } cases[] = {
+        {"no current",
+         [this] {
+             source->OnChange([this] { source->set_point.i = {}; });
+             EXPECT_FALSE(Adjust());
+             EXPECT_EQ(LastError(), "标准表监视数据异常");
+         },
+         "00 00"},
+        {"switched off in a wait",
+         [this] {
+             Post(3, [] { Power_Off(kSourceCom); });
+             EXPECT_FALSE(Adjust());
+         },
+         "00 00"},
+        {"second edition", [this] { EXPECT_TRUE(AdjustNew()); }, "00 00"},
+        {"by port name",
+         [this] {
+             Com(kSourceCom).Add<QnMeter>(*source);
+             EXPECT_EQ(OutPutData_gSub(0, 0, "COM3", 5, 0, 0, 220, 5, 50, "IABC", 100, "1.0", 0, 0, 0, 0),
+                       -1);
+         },
+         "00 00"},
+        {"host's voltage limit",
+         [this] {
+             ASSERT_TRUE(Set_Pow_Amplifier_MaxU(300, kSourceCom));
+             source->OnChange([this] { source->set_point.i = {}; });
+             EXPECT_FALSE(Adjust());
+         },
+         "75 30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wire();
+        SetSoftwareReviseMode(1);
+        c.output();
+        EXPECT_THAT(source->TakeWrites(), Contains("0094: 00 00 C3 50")) << "5 A, from the meter's range";
+        EXPECT_EQ(LastWrite(kMaxI), "00 00 00 00");
+        EXPECT_EQ(LastWrite(kMaxU), c.voltage_limit_at_the_end);
+    }
+}
+
 TEST_F(ClosedLoop, AKnownLoadPointIsStillHeldToTheLimitsOfEveryOutput) {
     const struct {
         std::function<void()> fault;
