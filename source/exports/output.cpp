@@ -1,11 +1,15 @@
 // The exports that start, correct, pause and end an output.
 #include "qkcom/source/output.h"
 
+#include <cmath>
+#include <optional>
+
 #include "foundation/exports/boundary.h"
 #include "foundation/state/output_state.h"
 #include "source/adjust/output_routine.h"
 #include "source/adjust/separate_correction.h"
 #include "source/correction/stability_wait.h"
+#include "source/error_texts.h"
 #include "source/registers.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/model_names.h"
@@ -24,23 +28,37 @@ bool SecondEdition(std::string_view name, const AdjustRequest& request) {
     return Adjust_UI_Enhance_New(request);
 }
 
-// In a list, what is no number would pass for 0 degrees.
-std::string AngleList(std::initializer_list<double> angles, std::string_view separator) {
+// An argument that no output can carry. Nothing goes out, and the host learns why, not an older call's
+// reason.
+bool Refused(std::string_view name) {
+    DebugLog("Adjust_type", name);
+    Output().LastError = error_text::kSequenceFailed;
+    return false;
+}
+
+// In a list, what is no number would pass for 0 degrees: nothing then.
+std::optional<std::string> AngleList(std::initializer_list<double> angles, std::string_view separator) {
     std::vector<std::string> texts;
-    for (const double angle : angles) texts.push_back(FloatToText(Finite(angle)));
+    for (const double angle : angles) {
+        if (!std::isfinite(angle)) return std::nullopt;
+        texts.push_back(FloatToText(angle));
+    }
     return Join(texts, separator);
 }
 
-std::string OnAllPhases(double angle) { return AngleList({angle, angle, angle}, ";"); }
+std::optional<std::string> OnAllPhases(double angle) { return AngleList({angle, angle, angle}, ";"); }
 
 // Volts and amperes as percentages of 100 V and 5 A.
-AdjustRequest CustomRequest(int wiring, double frequency, const TdbArray& volts, TdbArray amperes,
-                            std::initializer_list<double> voltage_angles,
-                            std::initializer_list<double> current_angles, const char* model, int port) {
+std::optional<AdjustRequest> CustomRequest(int wiring, double frequency, const TdbArray& volts,
+                                           TdbArray amperes, std::initializer_list<double> voltage_angles,
+                                           std::initializer_list<double> current_angles, const char* model,
+                                           int port) {
+    const std::optional<std::string> element = AngleList(voltage_angles, ",");
+    const std::optional<std::string> pf = AngleList(current_angles, ",");
+    if (!element || !pf) return std::nullopt;
     for (double& current : amperes) current = 100 * current / 5;
-    const OutputRequest load{
-        wiring, 0, 0, volts, amperes, AngleList(voltage_angles, ","), AngleList(current_angles, ",")};
-    return {100, 5, frequency, load, Text(model), port};
+    const OutputRequest load{wiring, 0, 0, volts, amperes, *element, *pf};
+    return AdjustRequest{100, 5, frequency, load, Text(model), port};
 }
 
 }  // namespace
@@ -91,8 +109,10 @@ qk_bool Adjust_UI2(int32_t wiring, double u, double i, double frequency, uint8_t
 qk_bool Adjust_UI3(int32_t wiring, double frequency, uint8_t sequence, uint8_t reverse, double u, double i,
                    const char* element, double angle, const char* model, uint8_t port) {
     return Guarded([&] {
+        const std::optional<std::string> pf = OnAllPhases(angle);
+        if (!pf) return Refused("Adjust_UI3");
         const TdbArray full(3, 100);
-        const OutputRequest load{wiring, sequence, reverse, full, full, Text(element), OnAllPhases(angle)};
+        const OutputRequest load{wiring, sequence, reverse, full, full, Text(element), *pf};
         return FirstEdition("Adjust_UI3", {u, i, frequency, load, Text(model), port});
     });
 }
@@ -104,8 +124,9 @@ qk_bool Adjust_UI4(int32_t wiring, double u, double i, double frequency, uint8_t
     return Guarded([&] {
         const TdbArray volts{ua_percent, ub_percent, uc_percent},
             currents{ia_percent, ib_percent, ic_percent};
-        const OutputRequest load{wiring,   sequence,      reverse,           volts,
-                                 currents, Text(element), OnAllPhases(angle)};
+        const std::optional<std::string> pf = OnAllPhases(angle);
+        if (!pf) return Refused("Adjust_UI4");
+        const OutputRequest load{wiring, sequence, reverse, volts, currents, Text(element), *pf};
         return FirstEdition("Adjust_UI4", {u, i, frequency, load, Text(model), port});
     });
 }
@@ -114,9 +135,10 @@ qk_bool Adjust_CUST(int32_t wiring, double frequency, double ua, double ub, doub
                     double ic, double angle_ub, double angle_uc, double phi_a, double phi_b, double phi_c,
                     const char* model, uint8_t port) {
     return Guarded([&] {
-        return FirstEdition("Adjust_cust",
-                            CustomRequest(wiring, frequency, {ua, ub, uc}, {ia, ib, ic}, {angle_ub, angle_uc},
-                                          {phi_a, phi_b, phi_c}, model, port));
+        const std::optional<AdjustRequest> request =
+            CustomRequest(wiring, frequency, {ua, ub, uc}, {ia, ib, ic}, {angle_ub, angle_uc},
+                          {phi_a, phi_b, phi_c}, model, port);
+        return request ? FirstEdition("Adjust_cust", *request) : Refused("Adjust_cust");
     });
 }
 
@@ -153,9 +175,10 @@ qk_bool Adjust_CUST_New(int32_t wiring, double frequency, double ua, double ub, 
                         double ib, double ic, double angle_ub, double angle_uc, double phi_a, double phi_b,
                         double phi_c, const char* model, uint8_t port) {
     return Guarded([&] {
-        return SecondEdition("Adjust_CUST_New",
-                             CustomRequest(wiring, frequency, {ua, ub, uc}, {ia, ib, ic},
-                                           {angle_ub, angle_uc}, {phi_a, phi_b, phi_c}, model, port));
+        const std::optional<AdjustRequest> request =
+            CustomRequest(wiring, frequency, {ua, ub, uc}, {ia, ib, ic}, {angle_ub, angle_uc},
+                          {phi_a, phi_b, phi_c}, model, port);
+        return request && SecondEdition("Adjust_CUST_New", *request);  // this edition leaves LastError alone
     });
 }
 

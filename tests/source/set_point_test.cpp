@@ -137,6 +137,37 @@ TEST_F(SetPoint, WhatTheRegistersCannotHoldIsNotSentAndDoesNotHinderPowerOff) {
     }
 }
 
+// Such an angle is refused before anything goes out, and the host is told so: not left with an earlier call's
+// reason, nor with none.
+TEST_F(SetPoint, AnAngleThatIsNoNumberIsRefusedWithAReason) {
+    for (const double angle : {kNaN, kInfinity, -kInfinity}) {
+        const char* meter = model.c_str();
+        const std::function<bool()> requests[] = {
+            [&] { return Adjust_UI3(1, 50, 0, 0, 220, 5, "H", angle, meter, kSourceCom); },
+            [&] {
+                return Adjust_UI4(1, 220, 5, 50, 0, 0, 100, 100, 100, 100, 100, 100, "H", angle, meter,
+                                  kSourceCom);
+            },
+            [&] {
+                return Adjust_CUST(1, 50, 220, 220, 220, 5, 5, 5, 120, 240, 0, angle, 0, meter, kSourceCom);
+            },
+            [&] {
+                return Adjust_CUST(1, 50, 220, 220, 220, 5, 5, 5, 120, angle, 0, 0, 0, meter, kSourceCom);
+            },
+        };
+        for (const auto& request : requests) {
+            SCOPED_TRACE(angle);
+            EXPECT_FALSE(Adjust_UI(1, 220, 5, 50, 0, 0, 100, 100, "H", "1.0", meter, kMissingCom));
+            ASSERT_EQ(LastError(), "打开串口失败");
+            for (const int port : {kSourceCom, kMeterCom, kBusCom}) Com(port).TakeSent();
+            EXPECT_FALSE(request());
+            EXPECT_EQ(LastError(), "调整源和档位失败");
+            for (const int port : {kSourceCom, kMeterCom, kBusCom})
+                EXPECT_THAT(Com(port).TakeSent(), IsEmpty());
+        }
+    }
+}
+
 TEST_F(SetPoint, InsideCorrectionGoesToRegisterZero) {
     const auto adjust = [](int wave_type) {
         return AdjustSourceInsideWithStdMeter(2, wave_type, 50, 10, 20, 30, 0.4, 0.5, 0.6, 10, 20, 30, 120,
