@@ -71,13 +71,12 @@ constexpr std::array<Quantity, 9> kQuantities{{
 constexpr auto kCurrents = std::span{kQuantities}.subspan(3, 3);
 
 // Small currents and distorted waves are read with more noise.
-double Leniency(const Power_Data& newest) {
+double Leniency(const Power_Data& newest, const Power_Data& set) {
     const double scale = std::min({newest.Ia, newest.Ib, newest.Ic}) < 0.1 ? 0.1 : 1.0;
-    return WaveType() != kSineWave ? scale * 0.5 : scale;
+    return set.WaveType != kSineWave ? scale * 0.5 : scale;
 }
 
-double Fluctuation(const Quantity& quantity, const Values& window, double leniency) {
-    const Power_Data& set = Output().OutputParams;
+double Fluctuation(const Quantity& quantity, const Values& window, const Power_Data& set, double leniency) {
     if (!quantity.voltage) return IsSet(set.*quantity.field) ? CalcStability(window) * leniency : 0;
     return set.*quantity.voltage > 0 && IsSet(set.*quantity.current) ? CalcAngleStability(window) : 0;
 }
@@ -91,7 +90,7 @@ StableLevel LevelOf(const Values& figures, Grades grades) {
 }
 
 StableLevel Classify(std::span<const Quantity> quantities, std::span<const Power_Data> readings, int window,
-                     Grades grades) {
+                     Grades grades, const Power_Data& set) {
     window = std::max(window, 1);
     if (std::ssize(readings) < window) return StableLevel::Unstable;
 
@@ -100,7 +99,7 @@ StableLevel Classify(std::span<const Quantity> quantities, std::span<const Power
     for (const Quantity& quantity : quantities) {
         Values values;
         for (const Power_Data& reading : readings.last(window)) values.push_back(reading.*quantity.field);
-        figures.push_back(Fluctuation(quantity, values, Leniency(readings.back())));
+        figures.push_back(Fluctuation(quantity, values, set, Leniency(readings.back(), set)));
         if (LogsLevel(2)) lists.push_back(Cat(quantity.label, ':', ValuesText(values)));
     }
     const StableLevel level = LevelOf(figures, grades);
@@ -128,11 +127,16 @@ double CalcAngleStability(std::span<const double> window) {
 }
 
 StableLevel GetStableLevel(std::span<const Power_Data> readings, int window, Grades grades) {
-    return Classify(kQuantities, readings, window, grades);
+    return GetStableLevelOf(readings, window, grades, Output().OutputParams);
+}
+
+StableLevel GetStableLevelOf(std::span<const Power_Data> readings, int window, Grades grades,
+                             const Power_Data& set_point) {
+    return Classify(kQuantities, readings, window, grades, set_point);
 }
 
 StableLevel GetStableLevelCurrent(std::span<const Power_Data> readings, int window, Grades grades) {
-    return Classify(kCurrents, readings, window, grades);
+    return Classify(kCurrents, readings, window, grades, Output().OutputParams);
 }
 
 }  // namespace qkcom

@@ -24,9 +24,14 @@ inline constexpr double kNoFluctuationFigure = 1000;
 double CalcStability(std::span<const double> window);
 double CalcAngleStability(std::span<const double> window);
 
-// Judges the last `window` of the readings so far, on the channels that OutputParams sets. Unstable while
-// there are fewer.
+// Judges the last `window` of the readings so far, on the channels that OutputParams sets, and with the
+// leniency of its wave type. Unstable while there are fewer.
 StableLevel GetStableLevel(std::span<const Power_Data> readings, int window, Grades grades);
+
+// The same for a set-point that is not the library's output, such as one that the source is to reach by
+// itself.
+StableLevel GetStableLevelOf(std::span<const Power_Data> readings, int window, Grades grades,
+                             const Power_Data& set_point);
 
 // The same for the currents alone.
 StableLevel GetStableLevelCurrent(std::span<const Power_Data> readings, int window, Grades grades);

@@ -166,7 +166,7 @@ private:
         Keep(reply, reading_);
         if (deviation < 1.0) return End(true);
         if (deviation > 80) return OnFarOff(deviation);
-        const StableLevel level = GetStableLevel(readings_, 2, pace_.grades);
+        const StableLevel level = GetStableLevelOf(readings_, 2, pace_.grades, set_point_);
         const Verdict stable = JudgeLevel(level, watch_.Seconds(), max_time_, set_point_.WaveType);
         return stable.has_value() ? End(*stable) : stable;
     }

@@ -13,7 +13,8 @@ namespace qkcom {
 // when the output never settles or the meter fails three times; the latter also ends the wave type.
 bool WaitForSourceStableEnhance(TSerialPort* meter, double max_time, Grades grades);
 
-// Also ends as soon as a reading is near `set_point`, and leaves MeasuredData and the lamp alone.
+// Also ends as soon as a reading is near `set_point`, judges steadiness on the channels that `set_point`
+// sets, and leaves MeasuredData and the lamp alone.
 bool WaitForSourceStable(const std::string& model, const PortHandle& port, const Power_Data& set_point,
                          double max_time);
 

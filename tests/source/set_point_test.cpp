@@ -185,6 +185,32 @@ TEST_F(SetPoint, InsideCorrectionGoesToRegisterZero) {
     EXPECT_FALSE(adjust(0));
 }
 
+// The source corrects itself by its built-in meter. The export is true once that meter shows the set-point,
+// and two readings far off, and far apart, are not a steady output, whatever the library last put out.
+TEST_F(SetPoint, InsideCorrectionWaitsForTheBuiltInMeterToReachItsSetPoint) {
+    constexpr int kBuiltInMeter = 0x0091;
+    double shown = 0;
+    const auto show = [&](double volts) {
+        shown = volts;
+        source->Set(kBuiltInMeter, sim::Single(volts) + sim::Single(volts) + sim::Single(volts) +
+                                       sim::Single(5) + sim::Single(5) + sim::Single(5));
+    };
+    source->OnChange([&] { show(shown); });
+    const auto adjust = [] {
+        return AdjustSourceInsideWithStdMeter(1, 0, 50, 220, 220, 220, 5, 5, 5, 0, 0, 0, 120, 240, 1, 0,
+                                              kSourceCom);
+    };
+
+    show(110);
+    Post(0.5, [&] { show(286); });
+    EXPECT_FALSE(adjust());
+
+    show(110);
+    Post(0.5, [&] { show(286); });
+    Post(2, [&] { show(219.9); });
+    EXPECT_NEAR(Duration([&] { EXPECT_TRUE(adjust()); }), 2.1, 0.1);
+}
+
 TEST_F(SetPoint, SingleRegisters) {
     TextBuffer text;
     EXPECT_TRUE(Mini_Adjust(1, 2, 3, 0xFF, kSourceCom));
