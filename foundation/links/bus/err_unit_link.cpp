@@ -70,7 +70,7 @@ bool SendWithPreamble(const PortHandle& port, char preamble, const Bytes& frame)
 
 std::optional<Bytes> RecvBytesText(const PortHandle& port, std::size_t size, double idle_seconds) {
     const FirstByte first_byte = EncryptAwareFirstByte();
-    SizedReply reply{size, first_byte};
+    SizedReply reply{{size}, first_byte};
     const bool whole =
         Receive(port, Timeout::Idle(idle_seconds), [&](ByteView bytes) { return reply.Take(bytes); });
     const std::string shown = Loggable(ToHex(reply.Content()));
