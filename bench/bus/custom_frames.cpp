@@ -43,6 +43,9 @@ bool IsIntactCustomFrame(ByteView reply) {
     return CheckCustomFrameLength(reply) && IsIntactFrame(WithoutPreamble(reply));
 }
 
+// A unit that answered late answers into the wait of the next one asked.
+bool IsFrom(int address, ByteView reply) { return ByteAt(WithoutPreamble(reply), 1) == address; }
+
 // Between the length byte and the sum.
 ByteView CustomPayload(ByteView reply) {
     const ByteView frame = WithoutPreamble(reply);
@@ -73,6 +76,7 @@ Bytes RecvCustomFrame(const PortHandle& port, double timeout) {
 struct CustomRequest {
     std::string Frame;  // hex text
     bool AwaitsReply;
+    int Address;  // the frame's second byte, from which its reply comes
 };
 
 // Position 255 stands for all. Nobody answers that, nor the command "FF".
@@ -83,7 +87,7 @@ CustomRequest BuildCustomFrame(std::string_view preamble, std::string_view head,
     const Bytes body = WholeBytes(Cat(head, HexByte(address), command, data));
     const Bytes rest = MidText(body, 3);
     const Bytes frame = LeftText(body, 2) + Byte(body.size() + 3) + rest + Sum8(rest) + '\x17';
-    return {ToHex(WholeBytes(preamble) + frame), address != kBroadcast && command != "FF"};
+    return {ToHex(WholeBytes(preamble) + frame), address != kBroadcast && command != "FF", ByteAt(frame, 1)};
 }
 
 bool SendThreeTimes(const PortHandle& port, const std::string& frame) {
@@ -105,7 +109,8 @@ std::optional<Bytes> ErrorMeterCustomSend(int32_t port_no, const CustomRequest& 
         if (!HexSendLogged(port, request.Frame)) return std::nullopt;
         Delay(0.1);
         const Bytes reply = RecvCustomFrame(port, Config().ErrWaittime);
-        return IsIntactCustomFrame(reply) ? std::optional{reply} : std::nullopt;
+        return IsIntactCustomFrame(reply) && IsFrom(request.Address, reply) ? std::optional{reply}
+                                                                            : std::nullopt;
     });
 }
 

@@ -40,6 +40,12 @@ private:
     std::array<int32_t*, 4> values_;
 };
 
+// A byte, as Modbus packs the coil, or a word from a box that pads it; anything else is no state.
+int32_t StateOf(ByteView coil) {
+    constexpr std::size_t kPadded = 2;
+    return coil.empty() || coil.size() > kPadded ? -1 : static_cast<int32_t>(HexToInt(ToHex(coil)));
+}
+
 }  // namespace
 
 qk_bool CB_Reset(uint8_t slave, uint8_t port) {
@@ -83,7 +89,7 @@ qk_bool CB_ReadControlState(int32_t* state, uint8_t slave, uint8_t port) {
         const PortHandle line = OpenBox(port);
         if (!line) return false;
         const std::optional<Bytes> coil = MRead01NoEncrypt(line, slave, kRemoteCoil, 1, kStateTries);
-        if (coil) out = WordAt(*coil, 0);
+        if (coil) out = StateOf(*coil);
         return coil.has_value();
     });
 }

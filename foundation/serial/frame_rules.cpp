@@ -124,4 +124,12 @@ std::string WithoutWakeUpBytes(std::string_view hex) {
     return std::string{hex};
 }
 
+void DropOtherBoardsFrames(std::string& hex, int address) {
+    for (std::string frame = WithoutWakeUpBytes(hex); HasBytes(frame, 3); frame = WithoutWakeUpBytes(hex)) {
+        const std::size_t length = LengthField(frame, 2);
+        if (LengthField(frame, 1) == static_cast<std::size_t>(address) || SizeOf(frame) < length) return;
+        hex = frame.substr(2 * std::max<std::size_t>(length, 1));
+    }
+}
+
 }  // namespace qkcom

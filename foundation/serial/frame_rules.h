@@ -28,4 +28,8 @@ bool IsProtocolFrame(std::string& hex, FrameRule rule);
 // Without the wake-up bytes, 80h and above, that precede a board's reply.
 std::string WithoutWakeUpBytes(std::string_view hex);
 
+// Drops the whole frames of other boards than the one at `address` from the front of `hex`, with the wake-up
+// bytes before them: on a bus that they share, a board that answered late answers into another's wait.
+void DropOtherBoardsFrames(std::string& hex, int address);
+
 }  // namespace qkcom

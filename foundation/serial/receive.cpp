@@ -83,7 +83,8 @@ bool Receive(const PortHandle& port, Timeout timeout, const std::function<bool(B
     return false;
 }
 
-std::string HexStrRecvQZ(const PortHandle& port, double idle_seconds, FrameRule rule) {
+std::string HexStrRecvQZ(const PortHandle& port, double idle_seconds, FrameRule rule,
+                         std::optional<int> board) {
     constexpr std::string_view kRefusal = "AA7505A1FF";
     if (!port) {
         DebugLog("HexStrRecvQZ_Err", "commhandle=0");
@@ -93,6 +94,7 @@ std::string HexStrRecvQZ(const PortHandle& port, double idle_seconds, FrameRule 
     const bool complete = Receive(port, Timeout::Idle(idle_seconds), [&](ByteView bytes) {
         hex += ToHex(bytes);
         PumpMessagesOnce();
+        if (board) DropOtherBoardsFrames(hex, *board);
         return IsProtocolFrame(hex, rule);
     });
     if (complete && rule == FrameRule::EndsIn0000 && Contains(hex, kRefusal)) return kRecvBad;

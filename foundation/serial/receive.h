@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "foundation/serial/frame_rules.h"
@@ -23,8 +24,10 @@ struct Timeout {
 // closed, and once kTransferLimit bytes have come in vain.
 bool Receive(const PortHandle& port, Timeout timeout, const std::function<bool(ByteView)>& take);
 
-// One frame as hex text. After `idle_seconds` of silence "RECV_BAD", behind what did come and a ":".
-std::string HexStrRecvQZ(const PortHandle& port, double idle_seconds, FrameRule rule);
+// One frame as hex text. After `idle_seconds` of silence "RECV_BAD", behind what did come and a ":". With
+// `board`, the board frames of other addresses are passed over.
+std::string HexStrRecvQZ(const PortHandle& port, double idle_seconds, FrameRule rule,
+                         std::optional<int> board = std::nullopt);
 
 struct Segments {
     std::string text;  // each frame followed by ",", or the failure text of HexStrRecvQZ

@@ -1,6 +1,7 @@
 // Clock tests, and creep and starting tests.
 #include <cmath>
 
+#include "foundation/serial/wait.h"
 #include "tests/support/bus_test.h"
 
 namespace qkcom {
@@ -65,6 +66,18 @@ TEST_F(ClockTest, UnitsOwnResultsComeWithTheirStatus) {
         {CALL(Clock_Test_Read(out.text, kBusCom)), {Frame(0xA9, 0x03)}, "2   123", "2,0.123"},
         {CALL(Clock_Test_Read(out.text, kBusCom)), {Frame(0xA9, 0x03)}, kSilence, "", false},
     });
+}
+
+// The clock-test board answers from its own address; an error unit's late answer is no reading of it.
+TEST_F(ClockTest, BoardsReadingComesFromTheBoard) {
+    bus.late = {{0x42, 0.7}, {0xA9, 0.1}};
+    bus.payload = "1   456";
+    TextBuffer reading;
+    EXPECT_TRUE(Error_Read(reading, 1, kBusCom)) << "on its second try, which it answers too";
+    bus.payload = "2   123";
+    Delay(0.45);
+    EXPECT_TRUE(Clock_Test_Read(reading, kBusCom));
+    EXPECT_EQ(reading.Text(), "2,0.123");
 }
 
 TEST_F(ClockTest, OnlyTheSecondStopCounts) {

@@ -62,6 +62,14 @@ TEST_F(CustomFrames, AReplyWithABadSumOrEndIsNone) {
     }
 }
 
+TEST_F(CustomFrames, AReplyFromAnotherAddressIsNone) {
+    line.Script({sim::BusFrame(1, 0x42, "ab"), sim::BusFrame(1, 0x43, "cd")});
+    TextBuffer payload;
+    EXPECT_TRUE(ErrorMeterCustomComm_BackData(payload, 2, "FE", "01", "0A", "", kBusCom));
+    EXPECT_EQ(payload.Text(), "6364");
+    EXPECT_THAT(line.TakeSent(), SizeIs(2));
+}
+
 TEST_F(CustomFrames, WholeFramesGoOutAsTheyAre) {
     const std::string frame = "01 42 06 03 03 17";
     Check({

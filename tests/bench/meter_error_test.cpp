@@ -1,6 +1,7 @@
 // Error tests, constant tests and pulse counting.
 #include <cmath>
 
+#include "foundation/serial/wait.h"
 #include "tests/sim/instruments/error_units.h"
 #include "tests/support/bus_test.h"
 
@@ -195,6 +196,18 @@ TEST_F(SimulatedUnits, ShowAWrongStandardConstantAsAWrongError) {
     SetStdConst(8.8e6);
     ASSERT_TRUE(Error_Start(1, 1600, 5, kBusCom));
     EXPECT_EQ(ErrorAt(1), "1,10.275");
+}
+
+// A unit that answers after its first try has timed out is heard on its second, and its answer to that second
+// try comes while the next position is being read.
+TEST_F(SimulatedUnits, LateAnswerIsNeverBookedToAnotherPosition) {
+    units.meters[5] = {.constant = 1600, .error = 0.5};
+    units.meters[20] = {.constant = 1600, .error = -0.2};
+    units.late = {{0x46, 0.7}, {0x55, 0.1}};
+    ASSERT_TRUE(Error_Start(0, 1600, 5, kBusCom));
+    EXPECT_EQ(ErrorAt(5), "1,0.500");
+    Delay(0.45);
+    EXPECT_EQ(ErrorAt(20), "1,-0.200");
 }
 
 TEST_F(SimulatedUnits, CountEnergyAndTimeAClock) {

@@ -77,6 +77,20 @@ TEST_F(BusLink, BoardReplyComesWithoutItsWakeUpBytes) {
     EXPECT_EQ(Ports().SourcePort, Ports().ErrUnitPort);
 }
 
+// A board that answered late answers into the wait of the next board asked.
+TEST_F(BusLink, BoardReplyFromAnotherAddressIsPassedOver) {
+    const Bytes own = Hex("FF 01 43 07 10 00 10 17");
+    const Bytes late = Hex("FF FF 01 42 08 10 00 01 11 17");
+    line.Script({late + own, late, late, late});
+    EXPECT_EQ(BoardCommand(kBusCom, kFiveFE, {1, 0x43, 0x10, "1"}).Hex, "01430710001017");
+    EXPECT_NEAR(Duration([] {
+                    EXPECT_FALSE(BoardCommandOnce(kBusCom, kFiveFE, {1, 0x43, 0x10, "1"}));
+                }),
+                0.5, 0.005);
+    EXPECT_FALSE(BoardCommandByIndex(kBusCom, kFiveFE, {1, 0x44, 0x10, "1"}));
+    EXPECT_THAT(line.TakeSent(), SizeIs(1 + 1 + 3));
+}
+
 TEST_F(BusLink, BroadcastIsTrueOnlyWhenItWasWritten) {
     const BusRequest to_all{1, kBroadcast, 0x0C};
     EXPECT_EQ(Send(to_all), "");

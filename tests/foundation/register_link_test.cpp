@@ -62,20 +62,47 @@ TEST_F(RegisterLink, ReadSurvivesTwoBadRepliesAndNoise) {
     EXPECT_EQ(Read(0x37, 0x0102, 2), "1234ABCD");
     EXPECT_THAT(line.TakeSent(),
                 testing::AllOf(SizeIs(3), Each(Spell(sim::WithCrc(Hex("37 03 0102 0002"))))));
-
-    line.Script({Hex("00 FE 05") + sim::WithCrc(Hex("01 03 02 0007"))});
-    EXPECT_EQ(Read(0x37, 0, 1), "0007") << "the reply's address is not compared";
 }
 
-TEST_F(RegisterLink, ReplyBeginsAtTheAskedSlaveOrAKnownAddress) {
+TEST_F(RegisterLink, ReplyComesFromTheAskedSlave) {
     Connect(Source::kPlain);
     line.Add<sim::ModbusSlave>(5).Set(0, Hex("4455"));
     EXPECT_EQ(Read(5, 0, 1), "4455");
+    EXPECT_EQ(MReadNoEncrypt(SourceHandle(), 5, 0, 1), Hex("4455"));
 
-    const Bytes from_another_slave = sim::WithCrc(Hex("06 03 02 4455"));
+    const Bytes from_another_slave = sim::WithCrc(Hex("01 03 02 4455"));
     line.Script({from_another_slave, from_another_slave, from_another_slave, from_another_slave});
     EXPECT_EQ(Read(5, 0, 1), "");
-    EXPECT_EQ(MReadNoEncrypt(SourceHandle(), 5, 0, 1), Hex("4455"));
+    EXPECT_EQ(MReadNoEncrypt(SourceHandle(), 5, 0, 1), std::nullopt);
+}
+
+// Modbus has no transaction number: a late reply to an earlier request is known only by its head, the slave,
+// the function and the echo of what a write asked. It is passed over, and the reply that follows it counts.
+TEST_F(RegisterLink, LateReplyToAnotherRequestIsPassedOver) {
+    Connect(Source::kPlain);
+    const PortHandle port = SourceHandle();
+    const auto read = [] { return Read(0x37, 0, 1) == "0008"; };
+    const auto read_plain = [&] { return MReadNoEncrypt(port, 0x37, 0, 1) == Hex("0008"); };
+    const auto write = [&] { return MWriteSingle(port, 0x37, 0x0101, 100); };
+    const auto write_block = [&] { return MWriteMultiRetry_Plain(port, 0x37, 0x0101, Hex("00010002"), {1}); };
+    const struct {
+        const char* late;
+        const char* own;
+        std::function<bool()> call;
+    } cases[] = {
+        {"01 03 02 0007", "37 03 02 0008", read},
+        {"01 03 02 0007", "37 03 02 0008", read_plain},
+        {"37 04 02 0007", "37 03 02 0008", read},
+        {"37 06 0100 0064", "37 06 0101 0064", write},
+        {"37 06 0101 0063", "37 06 0101 0064", write},
+        {"37 10 0100 0002", "37 10 0101 0002", write_block},
+        {"37 06 0101 0002", "37 10 0101 0002", write_block},
+    };
+    for (const auto& [late, own, call] : cases) {
+        line.Script({sim::WithCrc(Hex(late)) + sim::WithCrc(Hex(own))});
+        EXPECT_TRUE(call()) << late;
+        EXPECT_THAT(line.TakeSent(), SizeIs(1)) << late;
+    }
 }
 
 TEST_F(RegisterLink, PulseBoardIsHeardAtTheAddressTheHostGives) {

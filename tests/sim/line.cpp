@@ -47,11 +47,11 @@ std::vector<std::string> Line::TakeSent() {
 bool Line::Write(const Bytes& bytes) {
     if (unplugged) return false;
     writes.push_back({Seconds(), bytes, settings});
-    Bytes reply = Strikes(drop_requests) ? "" : ReplyTo(bytes);
+    auto [reply, lateness] = Strikes(drop_requests) ? Reply{} : ReplyTo(bytes);
     if (reply.empty() || Strikes(drop_replies)) return true;
     if (reply.size() > 1 && Strikes(corrupt_replies)) reply[reply.size() - 2] ^= 0x40;
     if (Strikes(truncate_replies)) reply.resize(reply.size() / 2);
-    Say(reply, reply_delay);
+    Say(reply, reply_delay + lateness);
     return true;
 }
 
@@ -69,12 +69,16 @@ Bytes Line::Read(std::size_t limit) {
     return bytes;
 }
 
-Bytes Line::ReplyTo(const Bytes& request) {
-    Bytes reply;
+Line::Reply Line::ReplyTo(const Bytes& request) {
+    Reply reply;
     if (script_.empty()) {
-        for (const auto& instrument : instruments_) reply += instrument->Answer(request);
+        for (const auto& instrument : instruments_) {
+            const Bytes answer = instrument->Answer(request);
+            if (!answer.empty()) reply.lateness = std::max(reply.lateness, instrument->Lateness(request));
+            reply.bytes += answer;
+        }
     } else {
-        reply = script_.front();
+        reply.bytes = script_.front();
         script_.pop_front();
     }
     return reply;

@@ -67,7 +67,12 @@ public:
     Bytes Read(std::size_t limit);
 
 private:
-    Bytes ReplyTo(const Bytes& request);
+    struct Reply {
+        Bytes bytes;
+        double lateness = 0;
+    };
+
+    Reply ReplyTo(const Bytes& request);
 
     std::vector<std::shared_ptr<Instrument>> instruments_;
     std::deque<Bytes> script_;

@@ -46,6 +46,9 @@ public:
 
     // Hears what was written to its line in one go. Empty when that is not for it, or it stays silent.
     virtual Bytes Answer(const Bytes& request) = 0;
+
+    // The seconds by which its answer to `request` comes later than the line's own replies.
+    virtual double Lateness(const Bytes& /*request*/) const { return 0; }
 };
 
 }  // namespace sim

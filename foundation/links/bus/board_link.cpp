@@ -12,9 +12,9 @@ std::string FrameText(std::string_view preamble, const BusRequest& request) {
     return Cat(preamble, ToHex(ErrUnitFrame(request)));
 }
 
-BoardReply SendRecvHex(const PortHandle& port, const std::string& frame) {
+BoardReply SendRecvHex(const PortHandle& port, const std::string& frame, int address) {
     if (!HexSend(port, frame)) return {false, kRecvBad};
-    const std::string reply = HexStrRecvQZ(port, Config().ErrWaittime, FrameRule::Board);
+    const std::string reply = HexStrRecvQZ(port, Config().ErrWaittime, FrameRule::Board, address);
     if (IsRecvBad(reply)) return {false, reply};
     return {true, WithoutWakeUpBytes(reply)};
 }
@@ -32,7 +32,7 @@ BoardReply SendRecvHexRetry(const PortHandle& port, std::string_view preamble, c
     if (!port) return {};
     const std::string frame = FrameText(preamble, request);
     if (request.Addr == kBroadcast) return Broadcast(port, frame);
-    return Retry({3}, [&] { return SendRecvHex(port, frame); });
+    return Retry({3}, [&] { return SendRecvHex(port, frame, request.Addr); });
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ BoardReply BoardCommandByIndex(int port_no, std::string_view preamble, const Bus
 BoardReply BoardCommandOnce(int port_no, std::string_view preamble, const BusRequest& request) {
     const PortHandle port = OpenCommPortIndex(Ports().ErrUnitPortSetting, port_no);
     if (!port) return {};
-    if (request.Addr != kBroadcast) return SendRecvHex(port, FrameText(preamble, request));
+    if (request.Addr != kBroadcast) return SendRecvHex(port, FrameText(preamble, request), request.Addr);
     HexSend(port, FrameText(preamble, request));
     return {};
 }

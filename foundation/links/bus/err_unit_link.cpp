@@ -68,9 +68,12 @@ bool SendWithPreamble(const PortHandle& port, char preamble, const Bytes& frame)
     return WriteBytes(port, Bytes(5, preamble) + frame);
 }
 
-std::optional<Bytes> RecvBytesText(const PortHandle& port, std::size_t size, double idle_seconds) {
+// Every device on the bus answers from its own address, which follows the kind byte.
+std::optional<Bytes> RecvBytesText(const PortHandle& port, const Head& asked, std::size_t size,
+                                   double idle_seconds) {
+    constexpr std::size_t kAddressAt = 1;
     const FirstByte first_byte = EncryptAwareFirstByte();
-    SizedReply reply{size, first_byte};
+    SizedReply reply{{size}, first_byte, Byte(asked.address), kAddressAt};
     const bool whole =
         Receive(port, Timeout::Idle(idle_seconds), [&](ByteView bytes) { return reply.Take(bytes); });
     const std::string shown = Loggable(ToHex(reply.Content()));
@@ -107,7 +110,8 @@ std::optional<Bytes> ErrUnit_SendFrame(const PortHandle& port, const Bytes& fram
         if (head.address == kBroadcast) return Bytes{};
 
         const std::size_t size = ErrUnitReplyLength(head);
-        const auto reply = RecvBytesText(port, size, head.command == kSlowCommand ? 3.0 : UsualTimeout(size));
+        const auto reply =
+            RecvBytesText(port, head, size, head.command == kSlowCommand ? 3.0 : UsualTimeout(size));
         return reply && IsAccepted(head, *reply) ? reply : std::nullopt;
     });
 }
@@ -118,7 +122,7 @@ std::optional<Bytes> ErrUnit_SendClockFrame(const PortHandle& port, const Bytes&
     const std::size_t size = ClockReplyLength(head);
     return Retry(Tries::Apart(head.command == 0x03 ? 1 : 3, 0.1), [&]() -> std::optional<Bytes> {
         if (!SendWithPreamble(port, '\xFE', frame)) return std::nullopt;
-        const auto reply = RecvBytesText(port, size, UsualTimeout(size));
+        const auto reply = RecvBytesText(port, head, size, UsualTimeout(size));
         const bool refused = reply && StatusOf(*reply) == kNak && IsOneOf(head.command, 0x02, 0x0C);
         return reply && IsIntactFrame(*reply) && !refused ? reply : std::nullopt;
     });

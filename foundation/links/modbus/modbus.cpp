@@ -10,20 +10,10 @@ namespace {
 
 using Status = ModbusReply::Status;
 
-enum Function {
-    kReadCoils = 1,
-    kReadHolding = 3,
-    kReadInput = 4,
-    kWriteCoil = 5,
-    kWriteSingle = 6,
-    kWriteMulti = 16
-};
-
 constexpr int kBroadcastSlave = 0;
-constexpr std::size_t kWriteReplySize = 8;
-constexpr std::size_t kReadReplyHead = 3;
+constexpr std::size_t kReadReplyHead = 3;  // address, function, byte count
 
-Bytes Request(int slave, Function function, int address, std::int64_t count_or_value) {
+Bytes Request(int slave, ModbusFunction function, int address, std::int64_t count_or_value) {
     return Byte(slave) + Byte(int{function}) + Word(address) + Word(count_or_value);
 }
 
@@ -34,16 +24,15 @@ Bytes WriteMultiRequest(int slave, int first_register, ByteView data) {
 
 std::optional<Bytes> Read(const PortHandle& port, ModbusPath path, const Bytes& request, Tries tries,
                           std::string_view failure_tag) {
-    const std::size_t data_size = 2 * static_cast<std::size_t>(WordAt(request, 4));
     const ModbusReply reply = Retry(tries, [&] {
-        ModbusReply result = Transact(port, path, request, kReadReplyHead + data_size + kCrcSize);
+        ModbusReply result = Transact(port, path, request);
         if (port && IsOneOf(result.status, Status::Missing, Status::BadCrc)) {
             DebugLog(failure_tag, Cat(result.frame.size()));
         }
         return result;
     });
     if (!reply) return std::nullopt;
-    return reply.frame.substr(kReadReplyHead, data_size);
+    return reply.frame.substr(kReadReplyHead, reply.frame.size() - kReadReplyHead - kCrcSize);
 }
 
 std::optional<Bytes> ReadAndLog(const PortHandle& port, const Bytes& request, Tries tries,
@@ -84,7 +73,7 @@ bool MayHaveLostEnvelope(const PortHandle& port, int slave) {
 
 bool Write(const PortHandle& port, ModbusPath path, const Bytes& request, Tries tries,
            const Withdrawn& withdrawn = {}) {
-    return Acknowledged(tries, [&] { return Transact(port, path, request, kWriteReplySize, withdrawn); });
+    return Acknowledged(tries, [&] { return Transact(port, path, request, withdrawn); });
 }
 
 }  // namespace
@@ -102,7 +91,7 @@ std::string ReadRegsHex_Slave(const PortHandle& port, int slave, int first_regis
 
 bool MWriteSingle(const PortHandle& port, int slave, int register_no, int value) {
     const Bytes request = Request(slave, kWriteSingle, register_no, value);
-    const ModbusReply reply = Transact(port, ModbusPath::EncryptAware, request, kWriteReplySize);
+    const ModbusReply reply = Transact(port, ModbusPath::EncryptAware, request);
     const bool unanswered = IsOneOf(reply.status, Status::Missing, Status::NotFromSource);
     if (unanswered && MayHaveLostEnvelope(port, slave)) DetectSourceProtocol(port);
     return static_cast<bool>(reply);
@@ -113,7 +102,7 @@ bool MWriteMultiRetry(const PortHandle& port, int slave, int first_register, Byt
     const Bytes request = WriteMultiRequest(slave, first_register, data);
     return Acknowledged(tries, [&] {
         if (port) DetectSourceFirst(port, slave);
-        ModbusReply reply = Transact(port, ModbusPath::EncryptAware, request, kWriteReplySize, withdrawn);
+        ModbusReply reply = Transact(port, ModbusPath::EncryptAware, request, withdrawn);
         if (IsOneOf(reply.status, Status::Missing, Status::BadCrc) && MayHaveLostEnvelope(port, slave)) {
             Delay(tries.pause);
             DetectSourceProtocol(port);

@@ -39,7 +39,8 @@ bool MWriteMultiHexRetry(const PortHandle& port, int slave, int first_register, 
 
 // --- The plain path ---
 
-// Functions 3, 1 and 4. The bench's devices answer function 1 with two bytes for each coil.
+// Functions 3, 1 and 4. A reply to function 1 is as long as its byte count says: Modbus packs eight coils in
+// a byte, and some of the bench's devices pad that to a word.
 std::optional<Bytes> MReadNoEncrypt(const PortHandle& port, int slave, int first_register, int count,
                                     Tries tries = {1});
 std::optional<Bytes> MRead01NoEncrypt(const PortHandle& port, int slave, int first_coil, int count,

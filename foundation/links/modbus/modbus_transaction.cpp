@@ -19,6 +19,25 @@ constexpr std::string_view kEnvelopedFrameTag = "COMP:";
 
 bool IsForSource(const Bytes& request) { return ByteAt(request, 0) == kSourceSlave; }
 
+// The reply that the asked slave gives: to a read its address, the function, a byte count and the data, two
+// bytes a register and eight coils a byte; to a write the first six bytes of the request.
+struct AwaitedShape {
+    Bytes head;
+    ReplySize size;
+};
+
+AwaitedShape ShapeOfReply(const Bytes& request) {
+    constexpr std::size_t kEcho = 6;
+    constexpr std::size_t kBesideData = 5;  // address, function, byte count and CRC
+    switch (ByteAt(request, 1)) {
+        case kReadCoils: return {request.substr(0, 2), {kBesideData, 2}};
+        case kReadHolding:
+        case kReadInput:
+            return {request.substr(0, 2), {kBesideData + 2 * static_cast<std::size_t>(WordAt(request, 4))}};
+        default: return {request.substr(0, kEcho), {kEcho + kCrcSize}};
+    }
+}
+
 // Counts in the port's RepliesAwaited while it lives.
 class AwaitedReply {
 public:
@@ -51,8 +70,8 @@ std::string ForLog(const std::string& hex, const ModbusReply& reply, bool from_e
     return from_enveloped_source && !reply ? ByteCount(hex) : Loggable(hex);
 }
 
-ModbusReply RecvNoEncrypt(const PortHandle& port, std::size_t size, bool from_enveloped_source) {
-    SizedReply reply{size, FirstByte::BelowPreamble};
+ModbusReply RecvNoEncrypt(const PortHandle& port, const AwaitedShape& shape, bool from_enveloped_source) {
+    SizedReply reply{shape.size, FirstByte::BelowPreamble, shape.head};
     const bool whole =
         Receive(port, Timeout::Idle(kPlainIdleSeconds), [&](ByteView bytes) { return reply.Take(bytes); });
     ModbusReply result = whole ? Judged(reply.Content()) : ModbusReply{};
@@ -62,21 +81,24 @@ ModbusReply RecvNoEncrypt(const PortHandle& port, std::size_t size, bool from_en
 }
 
 // The envelope has a CRC of its own, so the frame inside travels without one.
-ModbusReply Unwrap(const std::string& envelope_hex, std::size_t size) {
+ModbusReply Unwrap(const std::string& envelope_hex, const AwaitedShape& shape) {
     const Bytes plain = DecodeB2Frame(EnvelopeType::Registers, FromHex(envelope_hex));
-    Bytes frame = MidText(plain, kEnvelopedFrameTag.size() + 1, size - kCrcSize);
+    const Bytes inside = MidText(plain, kEnvelopedFrameTag.size() + 1);
+    const std::size_t size = shape.size.Of(inside);
+    Bytes frame = inside.substr(0, std::max(size, kCrcSize) - kCrcSize);
     if (frame.empty() || !IsForSource(frame)) return {Status::NotFromSource};
     frame += Crc16Modbus(frame);
     DebugLogAt(2, "recvEncrypt|NoEncrypt:", Cat(ByteCount(envelope_hex), '|', ToHex(frame)));
-    if (frame.size() == size) return {Status::Good, frame};
-    DebugLogAt(2, "recvLengthNoGood:", ToHex(frame));
-    return {};
+    if (frame.size() != size) {
+        DebugLogAt(2, "recvLengthNoGood:", ToHex(frame));
+        return {};
+    }
+    return frame.starts_with(shape.head) ? ModbusReply{Status::Good, frame} : ModbusReply{};
 }
 
-ModbusReply RecvModbusReply(const PortHandle& port, const Bytes& request, std::size_t size,
-                            bool may_be_envelope) {
+ModbusReply RecvModbusReply(const PortHandle& port, const AwaitedShape& shape, bool may_be_envelope) {
     const FirstByte first_byte = EncryptAwareFirstByte();
-    SizedReply reply{size, first_byte, ByteAt(request, 0)};
+    SizedReply reply{shape.size, first_byte, shape.head};
     std::string hex;
     bool is_envelope = false;
     const bool whole = Receive(port, Timeout::Idle(Config().SourceWaittime), [&](ByteView bytes) {
@@ -84,7 +106,7 @@ ModbusReply RecvModbusReply(const PortHandle& port, const Bytes& request, std::s
         is_envelope = may_be_envelope && Contains(LeftText(hex, 12), "B2");
         return is_envelope ? IsProtocolFrame(hex, FrameRule::Envelope) : reply.Take(bytes);
     });
-    if (whole && is_envelope) return Unwrap(hex, size);
+    if (whole && is_envelope) return Unwrap(hex, shape);
 
     ModbusReply result = whole ? Judged(reply.Content()) : ModbusReply{};
     const std::string seen = whole ? ToHex(reply.Content()) : hex;
@@ -95,7 +117,7 @@ ModbusReply RecvModbusReply(const PortHandle& port, const Bytes& request, std::s
 
 }  // namespace
 
-ModbusReply Transact(const PortHandle& port, ModbusPath path, const Bytes& request, std::size_t reply_size,
+ModbusReply Transact(const PortHandle& port, ModbusPath path, const Bytes& request,
                      const Withdrawn& withdrawn) {
     ClearRecv(port);
     if (withdrawn && withdrawn()) return {Status::TakenBack};
@@ -103,8 +125,9 @@ ModbusReply Transact(const PortHandle& port, ModbusPath path, const Bytes& reque
     const bool to_enveloped_source = IsForSource(request) && SourceLink().EncryptEnabled;
     if (!port || !SendCmd(port, request, to_enveloped_source && !plain)) return {};
     const AwaitedReply awaited{port};
-    return plain ? RecvNoEncrypt(port, reply_size, to_enveloped_source)
-                 : RecvModbusReply(port, request, reply_size, to_enveloped_source);
+    const AwaitedShape shape = ShapeOfReply(request);
+    return plain ? RecvNoEncrypt(port, shape, to_enveloped_source)
+                 : RecvModbusReply(port, shape, to_enveloped_source);
 }
 
 }  // namespace qkcom

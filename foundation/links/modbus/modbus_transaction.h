@@ -3,7 +3,8 @@
 //     F9 F9 F9 F9 F9  B1 03 00 00 00 01 9E 3A
 //     FE FE FE FE FE  envelope of "COMP:" B1 03 00 00 00 01 ";"
 //
-// A reply is judged by its length and CRC alone; an exception reply is too short and counts as none.
+// A reply is known by its head: the slave's address, the function, and the echo of a write. Then it is judged
+// by its length and CRC; an exception reply has another head and counts as none.
 #pragma once
 
 #include <functional>
@@ -12,6 +13,15 @@
 #include "foundation/text/bytes.h"
 
 namespace qkcom {
+
+enum ModbusFunction {
+    kReadCoils = 1,
+    kReadHolding = 3,
+    kReadInput = 4,
+    kWriteCoil = 5,
+    kWriteSingle = 6,
+    kWriteMulti = 16
+};
 
 enum class ModbusPath {
     EncryptAware,  // frames to the source are enveloped when it has asked for that
@@ -30,8 +40,8 @@ struct ModbusReply {
     explicit operator bool() const { return status == Status::Good; }
 };
 
-// `request` comes without its CRC; `reply_size` counts the reply's.
-ModbusReply Transact(const PortHandle& port, ModbusPath path, const Bytes& request, std::size_t reply_size,
+// `request` comes without its CRC; what it asks tells the length of its reply.
+ModbusReply Transact(const PortHandle& port, ModbusPath path, const Bytes& request,
                      const Withdrawn& withdrawn = {});
 
 }  // namespace qkcom

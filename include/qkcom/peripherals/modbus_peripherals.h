@@ -43,7 +43,7 @@ QKCOM_API qk_bool CB_SetPara(uint8_t slave, int32_t p1, int32_t p2, int32_t p3, 
 QKCOM_API qk_bool CB_ReadPara(int32_t* p1, int32_t* p2, int32_t* p3, int32_t* p4, uint8_t slave,
                               uint8_t port);
 
-/* The control state: the 16 bits with which the box answers a read of coil 1. */
+/* The control state: what the box answers to a read of coil 1, one byte or a padded word, as one number. */
 QKCOM_API qk_bool CB_ReadControlState(int32_t* state, uint8_t slave, uint8_t port);
 
 /* The status block: `a` to `d` get its first four registers, `e` gets 0 when the fifth is 15 and else 1. */

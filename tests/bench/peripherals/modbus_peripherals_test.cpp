@@ -95,13 +95,27 @@ TEST_F(ModbusPeripheral, PulseBoardCountsOnTheHostsPort) {
     Close485CommPort(&handle);
 }
 
-TEST_F(ModbusPeripheral, BreakerBoxAnswersACoilReadWithTwoBytes) {
-    line.Script({sim::WithCrc(Hex("07 01 02 0102"))});
-    int32_t state = -1;
-    EXPECT_TRUE(CB_ReadControlState(&state, 7, kOwnCom));
-    EXPECT_EQ(state, 0x0102);
-    EXPECT_THAT(line.TakeSent(), ElementsAre(Request("07 01 0001 0001")));
+// A box answers a read of one coil with one byte, as Modbus has it, or pads it to two.
+TEST_F(ModbusPeripheral, BreakerBoxStateIsAsLongAsItsByteCountSays) {
+    const struct {
+        const char* reply;
+        int32_t state;
+    } cases[] = {{"07 01 01 01", 1}, {"07 01 01 00", 0}, {"07 01 02 0102", 0x0102}, {"07 01 00", -1}};
+    for (const auto& [reply, expected] : cases) {
+        line.Script({sim::WithCrc(Hex(reply))});
+        int32_t state = -1;
+        EXPECT_TRUE(CB_ReadControlState(&state, 7, kOwnCom)) << reply;
+        EXPECT_EQ(state, expected) << reply;
+        EXPECT_THAT(line.TakeSent(), ElementsAre(Request("07 01 0001 0001"))) << reply;
+    }
     EXPECT_EQ(line.settings, sim::LineSettings{.baud = 9600});
+
+    const sim::Bytes damaged = Hex("07 01 01 01 00 00");
+    line.Script({damaged, damaged});
+    int32_t state = 42;
+    EXPECT_NEAR(Duration([&] { EXPECT_FALSE(CB_ReadControlState(&state, 7, kOwnCom)); }), 0, 0.01);
+    EXPECT_EQ(state, 42);
+    EXPECT_THAT(line.TakeSent(), SizeIs(2));
 }
 
 TEST_F(ModbusPeripheral, SilentSlavesGetTheirTriesAndLeaveTheOutputs) {

@@ -35,4 +35,10 @@ Bytes Bus::Answer(const Bytes& request) {
     return Hex("FE FE") + BusFrame(command->kind, command->address, payload);
 }
 
+double Bus::Lateness(const Bytes& request) const {
+    const std::optional<BusCommand> command = ParseBusRequest(request);
+    const auto delay = command ? late.find(command->address) : late.end();
+    return delay == late.end() ? 0 : delay->second;
+}
+
 }  // namespace sim

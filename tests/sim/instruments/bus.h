@@ -1,6 +1,7 @@
 // The bus of the error units and the boards. Every address on it acknowledges whatever it is told.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -28,9 +29,11 @@ std::optional<BusCommand> ParseBusRequest(const Bytes& request);
 class Bus : public Instrument {
 public:
     Bytes Answer(const Bytes& request) override;
+    double Lateness(const Bytes& request) const override;
 
     std::vector<BusCommand> heard;
-    std::set<int> absent;  // addresses that stay silent
+    std::set<int> absent;        // addresses that stay silent
+    std::map<int, double> late;  // addresses that answer so many seconds after they are asked
 
 protected:
     // Carries out a command and gives the reply's payload. That of a broadcast is dropped.
