@@ -90,8 +90,10 @@ bool IsA3Frame(std::string& hex, Hex head) {
     return hex.ends_with(sum);
 }
 
+// 01, address, ..., 17. What a boot loader says while it restarts has no kind byte, and is no answer.
 bool IsFirmwareReply(Hex hex) {
-    return HasBytes(hex, 4) && SizeOf(FromFirst(hex, "01")) >= 4 &&
+    const std::size_t kind = FindByte(hex, "01");
+    return HasBytes(hex, 4) && kind != Hex::npos && SizeOf(hex) - kind >= 4 &&
            (hex.ends_with("17") || hex.ends_with("1700"));
 }
 
