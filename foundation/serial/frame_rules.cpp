@@ -92,8 +92,7 @@ bool IsA3Frame(std::string& hex, Hex head) {
 
 // 01, address, ..., 17. What a boot loader says while it restarts has no kind byte, and is no answer.
 bool IsFirmwareReply(Hex hex) {
-    const std::size_t kind = FindByte(hex, "01");
-    return HasBytes(hex, 4) && kind != Hex::npos && SizeOf(hex) - kind >= 4 &&
+    return HasBytes(hex, 4) && SizeOf(FromByte(hex, "01")) >= 4 &&
            (hex.ends_with("17") || hex.ends_with("1700"));
 }
 
@@ -140,6 +139,11 @@ bool IsProtocolFrame(std::string& hex, FrameRule rule) {
         case FrameRule::Radian: return IsRadianFrame(hex);
     }
     return false;
+}
+
+std::string FromByte(std::string_view hex, std::string_view value) {
+    const std::size_t number = FindByte(hex, value);
+    return number == Hex::npos ? "" : std::string{hex.substr(2 * number)};
 }
 
 std::string WithoutWakeUpBytes(std::string_view hex) {

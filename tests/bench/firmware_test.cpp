@@ -121,7 +121,7 @@ TEST_F(Firmware, TheHostWatchesAndStopsFromInsideTheWaits) {
 
 TEST_F(Firmware, ARefusedOrUnansweredBlockEndsTheTransfer) {
     unit.refused_block = 3;
-    for (const char* preamble : {"", "FE FE", "FE FE FE FE", "FE FE FE FE FE", "FD FD FD FD FD"}) {
+    for (const char* preamble : {"", "FE FE", "FE FE FE FE", "FE FE FE FE FE", "FD FD FD FD FD", "33 7F"}) {
         SCOPED_TRACE(preamble);
         unit.preamble = Hex(preamble);
         unit.image.clear();
