@@ -40,6 +40,10 @@ UnitReply UnitBus::SendFrame(const Bytes& frame) const {
     return port_ ? AsReply(ErrUnit_SendFrame(port_, frame)) : UnitReply{};
 }
 
+UnitReply UnitBus::Ask(std::uint8_t address, std::uint8_t command, const Bytes& data) const {
+    return address == kBroadcast ? UnitReply{} : Send(address, command, data);
+}
+
 UnitReply UnitBus::BroadcastTwice(double pause, std::uint8_t command, const Bytes& data) const {
     if (!port_) return {};
     Send(kBroadcast, command, data);

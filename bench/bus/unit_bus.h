@@ -42,6 +42,9 @@ public:
     UnitReply Send(std::uint8_t address, std::uint8_t command, const Bytes& data = {}) const;
     UnitReply SendFrame(const Bytes& frame) const;
 
+    // A read. No unit answers at the broadcast address, so a read there fails without being sent.
+    UnitReply Ask(std::uint8_t address, std::uint8_t command, const Bytes& data = {}) const;
+
     // Nobody acknowledges a broadcast, so some are sent again after `pause` seconds. The second one counts.
     UnitReply BroadcastTwice(double pause, std::uint8_t command, const Bytes& data = {}) const;
 

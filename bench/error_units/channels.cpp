@@ -49,7 +49,7 @@ qk_bool Search_mark(uint8_t position, uint8_t port) {
 }
 
 qk_bool Search_mark_Result(uint8_t position, uint8_t port) {
-    return Guarded([&] { return SaysYes(ErrUnit_SendCommand(port, At(position), kIsMarkFound)); });
+    return Guarded([&] { return SaysYes(UnitBus{port}.Ask(At(position), kIsMarkFound)); });
 }
 
 qk_bool Trip_Read(int32_t* state, uint8_t position, uint8_t port) {
@@ -57,8 +57,9 @@ qk_bool Trip_Read(int32_t* state, uint8_t position, uint8_t port) {
         int32_t& out = Out(state);
         const UnitBus bus{port};
         if (!bus) return false;
-        const UnitReply reply = bus.Send(At(position), 0x3E);
-        out = reply ? TryTextToInt(reply.Status()).value_or(0) : -1;
+        out = -1;
+        const UnitReply reply = bus.Ask(At(position), 0x3E);
+        if (reply) out = TextToInt(reply.Status());
         return reply.Ok;
     });
 }

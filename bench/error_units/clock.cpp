@@ -45,10 +45,10 @@ std::string RoundErrorText(double value) {
     return Cat(value < 0 ? '-' : '+', FormatFloat("0.00", std::abs(rounded)));
 }
 
-// Empty while the unit has counted nothing, and for an unknown mode.
+// Empty while the unit has counted nothing, and for an unknown mode. Throws for a count that is no number.
 std::string ClockResult(const UnitReply& counts, uint8_t mode, double nominal_hz, double reference_hz) {
-    const double pulses = TryTextToInt(counts.Field(4, 9)).value_or(0);
-    const auto cycles = static_cast<double>(TryTextToInt64(counts.Field(10, 21)).value_or(0));
+    const double pulses = TextToInt(counts.Field(4, 9));
+    const auto cycles = static_cast<double>(TextToInt64(counts.Field(10, 21)));
     if (cycles < 1) return "";
     const double hz = pulses * reference_hz / cycles;
     switch (mode) {
@@ -108,7 +108,7 @@ qk_bool Clock_Error_Start2020(uint8_t position, uint8_t high_channel, uint8_t lo
 qk_bool Clock_Error_Read(char** text, double nominal_hz, uint8_t mode, uint8_t position, uint8_t port) {
     return ReadText(text, port, [&](const UnitBus& bus) {
         if (!std::isfinite(nominal_hz)) return Reading{};
-        const UnitReply counts = bus.Send(At(position), kReadCycleCount);
+        const UnitReply counts = bus.Ask(At(position), kReadCycleCount);
         return DecodeCycleCount(counts, mode, nominal_hz, Options().StdFreq);
     });
 }
@@ -120,7 +120,7 @@ qk_bool clock_SD_Error_Read(char** text, uint8_t position, uint8_t port) {
 qk_bool Clock_Error_Read2020(char** text, double nominal_hz, uint8_t position, uint8_t port) {
     const auto log_end = [](std::string_view line) { DebugLogAt(2, "Clock_Error_Read2020_end", line); };
     const auto read = [&](const UnitBus& bus) {
-        Reading error = StatusAndResult(bus.Send(At(position), kReadResult), kInThousandths, "0.0000");
+        Reading error = StatusAndResult(bus.Ask(At(position), kReadResult), kInThousandths, "0.0000");
         log_end("MError:" + error.Text);
         return error;
     };
@@ -133,7 +133,7 @@ qk_bool Clock_Error_Read2020(char** text, double nominal_hz, uint8_t position, u
 qk_bool Clock_Freqency_Read2020(char** text, double /*nominal_hz*/, uint8_t position, uint8_t port) {
     return ReadText(text, port, [&](const UnitBus& bus) {
         const ResultField field{kInThousandths.LastByte, RelativeFrequency};
-        return StatusAndResult(bus.Send(At(position), kReadResult), field, "0.000000000");
+        return StatusAndResult(bus.Ask(At(position), kReadResult), field, "0.000000000");
     });
 }
 

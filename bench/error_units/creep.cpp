@@ -86,7 +86,7 @@ qk_bool CRPSTA_Read(int32_t* first, int32_t* second, uint8_t position, uint8_t p
 }
 
 qk_bool CRPSTA_Result(uint8_t position, uint8_t port) {
-    return Guarded([&] { return SaysYes(ErrUnit_SendCommand(port, At(position), kIsCreepTestPassed)); });
+    return Guarded([&] { return SaysYes(UnitBus{port}.Ask(At(position), kIsCreepTestPassed)); });
 }
 
 qk_bool CRPSTA_clear(uint8_t position, uint8_t port) {

@@ -19,7 +19,7 @@ constexpr std::uint8_t kReadDecimalResult = 0x58;
 constexpr ResultField kInDecimal{13, TextToFloat};
 
 Reading ReadDecimalError(const UnitBus& bus, uint8_t position, const Bytes& channel = {}) {
-    const UnitReply reply = bus.Send(At(position), kReadDecimalResult, channel);
+    const UnitReply reply = bus.Ask(At(position), kReadDecimalResult, channel);
     return StatusAndResult(reply, kInDecimal, "0.0000", Options().ErrorFactor);
 }
 
@@ -92,7 +92,7 @@ void set_error_factor(double factor) {
 qk_bool Error_Read(char** text, uint8_t position, uint8_t port) {
     return ReadText(text, port, [&](const UnitBus& bus) {
         if (Options().ErrFmt) return ReadDecimalError(bus, position);
-        const UnitReply reply = bus.Send(At(position), kReadResult);
+        const UnitReply reply = bus.Ask(At(position), kReadResult);
         return StatusAndResult(reply, kInThousandths, "0.000", Options().ErrorFactor);
     });
 }
@@ -107,7 +107,7 @@ qk_bool Error_Read2025(char** text, uint8_t position, uint8_t channel, uint8_t p
 
 qk_bool Error_Read2020_1(char** text, uint8_t position, uint8_t port) {
     return ReadText(text, port, [&](const UnitBus& bus) {
-        return StatusAndResult(bus.Send(At(position), kReadResult), kInThousandths, "0.000");
+        return StatusAndResult(bus.Ask(At(position), kReadResult), kInThousandths, "0.000");
     });
 }
 
@@ -116,7 +116,7 @@ qk_bool ConstPulse_Read(double* meter_energy, double* std_energy, double meter_c
     return Guarded([&] {
         const Energies energies{Out(meter_energy), Out(std_energy)};
         Finite(meter_const);
-        const UnitReply counts = ErrUnit_SendCommand(port, At(position), kReadCounts);
+        const UnitReply counts = UnitBus{port}.Ask(At(position), kReadCounts);
         const std::string_view failure_tag = position == 0 ? "constpulse_read3" : "constpulse_read4";
         return counts && DecodeEnergies(counts, position, meter_const, energies, failure_tag);
     });
@@ -127,7 +127,7 @@ qk_bool ConstPulse_Read_withFirstPulse(double* meter_energy, double* std_energy,
     return Guarded([&] {
         const Energies energies{Out(meter_energy), Out(std_energy)};
         Finite(meter_const);
-        const UnitReply counts = ErrUnit_SendCommand(port, At(position), kReadCounts);
+        const UnitReply counts = UnitBus{port}.Ask(At(position), kReadCounts);
         if (!counts) return false;
         if (position != 0) return DecodeEnergiesWithFirstPulse(counts, meter_const, energies);
         return DecodeEnergies(counts, position, meter_const, energies, "constpulse_read_withfirstpulse3");
@@ -137,7 +137,7 @@ qk_bool ConstPulse_Read_withFirstPulse(double* meter_energy, double* std_energy,
 qk_bool STD_Pulse_Read(double* std_pulses, uint8_t position, uint8_t port) {
     return Guarded([&] {
         double& out = Out(std_pulses);
-        const UnitReply counts = ErrUnit_SendCommand(port, At(position), kReadCounts);
+        const UnitReply counts = UnitBus{port}.Ask(At(position), kReadCounts);
         if (counts) out = TextToFloat(StdCount(counts));
         return counts.Ok;
     });
@@ -148,8 +148,9 @@ qk_bool Count_Read(int32_t* count, uint8_t position, uint8_t port) {
         int32_t& out = Out(count);
         const UnitBus bus{port};
         if (!bus) return false;
-        const UnitReply counts = bus.Send(At(position), kReadCounts);
-        out = counts ? TryTextToInt(MeterCount(counts)).value_or(0) : 0;
+        out = 0;
+        const UnitReply counts = bus.Ask(At(position), kReadCounts);
+        if (counts) out = TextToInt(MeterCount(counts));
         return counts.Ok;
     });
 }

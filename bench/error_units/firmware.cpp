@@ -63,8 +63,8 @@ private:
 };
 
 // A boot loader refuses a block with 00 in the third byte from the kind byte on (01 address 00 ... 17),
-// whatever preamble it sends before.
-bool IsRefusal(std::string_view reply) { return MidText(WithoutWakeUpBytes(reply), 5, 2) == "00"; }
+// whatever preamble or noise comes before.
+bool IsRefusal(std::string_view reply) { return MidText(FromByte(reply, "01"), 5, 2) == "00"; }
 
 bool ConnectStep(const BootLoader& loader, Step step, const Bytes& data, double pause) {
     const bool done =

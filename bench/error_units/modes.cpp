@@ -48,7 +48,7 @@ Bytes DipTenths(double value) { return DipField(std::min(Finite(value), 6000.0) 
 // is the checksum.
 Reading ReadPulseTimes(const UnitBus& bus, uint8_t position, int32_t& count) {
     constexpr std::size_t kReplySize = 10;
-    const UnitReply reply = bus.Send(At(position), 0x22);
+    const UnitReply reply = bus.Ask(At(position), 0x22);
     const std::optional<int> digit = TryTextToInt(reply.Field(5, 5));
     if (!reply || reply.Raw.size() != kReplySize || !digit) return {};
     count = *digit;

@@ -27,7 +27,7 @@ bool Answer(qk_answer& answer, bool success) {
 }
 
 bool ReadError(const UnitBus& bus, std::uint8_t address, qk_answer& answer) {
-    const UnitReply reply = bus.Send(address, kReadResult);
+    const UnitReply reply = bus.Ask(address, kReadResult);
     const Reading error = StatusAndResult(reply, kInThousandths, "0.000");
     if (!error.Ok) {
         answer = {kRefused, ""};
@@ -45,10 +45,10 @@ bool CarryOut(const UnitBus& bus, int32_t order, int32_t position, qk_answer& an
         case 2: return ReadError(bus, At(position), answer);
         case 3: return Answer(answer, bus.Send(AtOrAll(position), 0x04).Ok);
         case 4: return Answer(answer, bus.Send(AtOrAll(position), kSearchMark).Ok);
-        case 5: return Answer(answer, SaysYes(bus.Send(At(position), kIsMarkFound)));
+        case 5: return Answer(answer, SaysYes(bus.Ask(At(position), kIsMarkFound)));
         case 6:
         case 7: return Answer(answer, bus.Send(AtOrAll(position), kStartCreepTest).Ok);
-        case 8: return Answer(answer, SaysYes(bus.Send(At(position), kIsCreepTestPassed)));
+        case 8: return Answer(answer, SaysYes(bus.Ask(At(position), kIsCreepTestPassed)));
         case 9: return Answer(answer, bus.Send(AtOrAll(position), 0x0B).Ok);
         case 10: return Switch485Channel(bus, ToByte(position), 1);
         case 11: return Switch485Channel(bus, ToByte(position), 0);
@@ -95,7 +95,7 @@ int32_t ErrorPules_gFun(const char* port_name, int32_t mode, int32_t position, i
         if (mode != 2) return false;
         const UnitBus bus{PortNumberOf(port_name)};
         if (!bus) return false;
-        const bool passed = SaysYes(bus.Send(At(position), kIsCreepTestPassed));
+        const bool passed = SaysYes(bus.Ask(At(position), kIsCreepTestPassed));
         out.second = "";
         return Answer(out, passed);
     });

@@ -6,6 +6,7 @@
 #include "qkcom/peripherals/meter_lines.h"
 
 #include "foundation/exports/boundary.h"
+#include "foundation/serial/frame_rules.h"
 #include "foundation/serial/port_registry.h"
 #include "foundation/serial/receive.h"
 #include "foundation/text/text.h"
@@ -37,36 +38,24 @@ std::string RecvHexCount(const PortHandle& port, int digits) {
     return complete ? hex : kRecvBad;
 }
 
-// 68, address (6), 68, control, length, data, sum, 16.
-constexpr char k645Start = 0x68;
-constexpr std::size_t k645ControlOffset = 8;
-constexpr std::size_t k645LengthOffset = 9;
-constexpr std::size_t k645Overhead = 12;
-
 enum class Recv645Mode { RejectAbnormal, AcceptAbnormal };
 
-bool IsAbnormal(ByteView frame) {
-    constexpr int kAbnormalReply = 0xC0;
-    return frame.size() > k645ControlOffset &&
-           (ByteAt(frame, k645ControlOffset) & kAbnormalReply) == kAbnormalReply;
+// The control byte of an abnormal reply has its top two bits set.
+bool IsAbnormal(std::string_view frame) {
+    constexpr std::size_t kControlByte = 8;
+    constexpr std::int64_t kAbnormalReply = 0xC0;
+    return (HexToInt(MidText(frame, 2 * kControlByte + 1, 2)) & kAbnormalReply) == kAbnormalReply;
 }
 
-bool IsWhole(ByteView frame) {
-    return frame.size() >= k645Overhead &&
-           std::cmp_greater_equal(frame.size() - k645Overhead, ByteAt(frame, k645LengthOffset));
-}
-
+// The first intact frame, and whatever followed it in the same piece.
 std::string Recv645Frame(const PortHandle& port, Recv645Mode mode) {
-    Bytes frame;
-    bool rejected = false;
+    std::string hex;
     const bool complete = Receive(port, Timeout::Idle(1.0), [&](ByteView bytes) {
-        frame += bytes;
-        if (!Contains(ToHex(frame), "16")) return false;
-        frame.erase(0, frame.find(k645Start));
-        rejected = mode == Recv645Mode::RejectAbnormal && IsAbnormal(frame);
-        return rejected || IsWhole(frame);
+        hex += ToHex(bytes);
+        return IsProtocolFrame(hex, FrameRule::Dlt645);
     });
-    return complete && !rejected ? ToHex(frame) : kRecvBad;
+    const bool rejected = mode == Recv645Mode::RejectAbnormal && IsAbnormal(hex);
+    return complete && !rejected ? hex : kRecvBad;
 }
 
 // Runs one of these receivers on the host's port.

@@ -27,6 +27,15 @@ bool HasSumAt(Hex hex, std::size_t first, std::size_t position) {
     return Slice(hex, position, 1) == HexSum8(Slice(hex, first, position - first));
 }
 
+// The number of the first byte `value` from byte `first` on, or npos. The same digits across two bytes are
+// no such byte.
+std::size_t FindByte(Hex hex, Hex value, std::size_t first = 0) {
+    for (std::size_t number = first; number < SizeOf(hex); ++number) {
+        if (Slice(hex, number, 1) == value) return number;
+    }
+    return Hex::npos;
+}
+
 // B2, type, length (2), cipher, CRC (2), anywhere in the text.
 bool IsEnvelope(std::string& hex) {
     constexpr std::size_t kOverhead = 6;
@@ -81,16 +90,29 @@ bool IsA3Frame(std::string& hex, Hex head) {
     return hex.ends_with(sum);
 }
 
+// 01, address, ..., 17. What a boot loader says while it restarts has no kind byte, and is no answer.
 bool IsFirmwareReply(Hex hex) {
-    return HasBytes(hex, 4) && SizeOf(FromFirst(hex, "01")) >= 4 &&
+    return HasBytes(hex, 4) && SizeOf(FromByte(hex, "01")) >= 4 &&
            (hex.ends_with("17") || hex.ends_with("1700"));
 }
 
-// 68, ..., sum, 16.
+// 68, address (6), 68, control, length, data, sum, 16. A frame begins where both 68 stand, so that a 68 in
+// the noise before it is not taken for its start, and it counts only with its length, sum and end byte
+// right. What follows it stays.
 bool IsDlt645Frame(std::string& hex) {
-    if (!HasBytes(hex, 12)) return false;
-    hex = FromFirst(hex, "68");
-    return HasBytes(hex, 2) && hex.ends_with("16") && HasSumAt(hex, 0, SizeOf(hex) - 2);
+    constexpr std::size_t kOverhead = 12;
+    if (!HasBytes(hex, kOverhead)) return false;
+    for (std::size_t start = FindByte(hex, "68"); start != Hex::npos;
+         start = FindByte(hex, "68", start + 1)) {
+        const Hex frame = Hex{hex}.substr(2 * start);
+        if (SizeOf(frame) < kOverhead || Slice(frame, 7, 1) != "68") continue;
+        const std::size_t size = LengthField(frame, 9) + kOverhead;
+        if (SizeOf(frame) >= size && Slice(frame, size - 1, 1) == "16" && HasSumAt(frame, 0, size - 2)) {
+            hex.erase(0, 2 * start);
+            return true;
+        }
+    }
+    return false;
 }
 
 // An acknowledgement has four bytes; any other frame carries the length of its data in bytes 2 and 3.
@@ -117,6 +139,11 @@ bool IsProtocolFrame(std::string& hex, FrameRule rule) {
         case FrameRule::Radian: return IsRadianFrame(hex);
     }
     return false;
+}
+
+std::string FromByte(std::string_view hex, std::string_view value) {
+    const std::size_t number = FindByte(hex, value);
+    return number == Hex::npos ? "" : std::string{hex.substr(2 * number)};
 }
 
 std::string WithoutWakeUpBytes(std::string_view hex) {

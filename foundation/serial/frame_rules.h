@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace qkcom {
 
@@ -24,6 +25,10 @@ enum class FrameRule {
 
 // `hex` is hex text. The rules Envelope, A301, A401 and Dlt645 cut off what stands before the frame.
 bool IsProtocolFrame(std::string& hex, FrameRule rule);
+
+// The text from the first byte `value` on, in whole bytes: the same digits across two bytes do not count.
+// Empty when there is none.
+std::string FromByte(std::string_view hex, std::string_view value);
 
 // Without the wake-up bytes, 80h and above, that precede a board's reply.
 std::string WithoutWakeUpBytes(std::string_view hex);

@@ -33,7 +33,8 @@ TEST_F(ClockTest, CountsBecomeFrequencyOrError) {
         {CALL(Clock_Error_Read(out.text, 1, 1, 1, kBusCom)), {read}, slow, "-4.32"},
         {CALL(Clock_Error_Read(out.text, 2, 2, 1, kBusCom)), {read}, slow, "1.000"},
         {CALL(Clock_Error_Read(out.text, 1, 3, 1, kBusCom)), {read}, slow, ""},
-        {CALL(Clock_Error_Read(out.text, 1, 0, 1, kBusCom)), {read}, "00006000000300015 ", ""},
+        {CALL(Clock_Error_Read(out.text, 1, 0, 1, kBusCom)), {read}, "00006000000300015 ", "", false},
+        {CALL(Clock_Error_Read(out.text, 1, 1, 1, kBusCom)), {read}, "0x0060000003000150", "", false},
         {CALL(Clock_Error_Read(out.text, 0, 1, 1, kBusCom)), {read}, slow, "", false},
         {CALL(Clock_Error_Read(out.text, 0, 2, 1, kBusCom)), {read}, slow, "", false},
         {CALL(Clock_Error_Read(out.text, 1, 2, 1, kBusCom)), {read}, "000000000003000150", "", false},
@@ -41,6 +42,16 @@ TEST_F(ClockTest, CountsBecomeFrequencyOrError) {
          {Frame(0xA9, 0x28)},
          "000060000300015000",
          "0.9999500"},
+        {CALL(Clock_Test_ReadL(out.text, 1, 0, kBusCom)),
+         {Frame(0xA9, 0x28)},
+         "00?010000300015000",
+         "",
+         false},
+        {CALL(Clock_Test_ReadL(out.text, 1, 0, kBusCom)),
+         {Frame(0xA9, 0x28)},
+         "00006000005000000?",
+         "",
+         false},
     });
 }
 

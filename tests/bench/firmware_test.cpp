@@ -14,7 +14,9 @@ public:
         if (!(to_all || request.starts_with(Hex("FE FE FE FE FE 01 43 10"))) || !request.ends_with('\r')) {
             return {};
         }
-        const bool taken = sim::Number(request, 8) != 5 || TakeBlock(request.substr(9, request.size() - 10));
+        const bool is_block = sim::Number(request, 8) == 5;
+        if (is_block && sim::Number(request, 9) == restarts_on_block) return restart_noise;
+        const bool taken = !is_block || TakeBlock(request.substr(9, request.size() - 10));
         return to_all ? "" : preamble + Hex(taken ? "01 43 01 17" : "01 43 00 17");
     }
 
@@ -22,6 +24,8 @@ public:
     sim::Bytes image;
     bool complete = false;
     unsigned refused_block = 0;
+    unsigned restarts_on_block = 0;  // which it answers with `restart_noise` and does not take
+    sim::Bytes restart_noise;
 
 private:
     bool TakeBlock(const sim::Bytes& block) {
@@ -117,13 +121,25 @@ TEST_F(Firmware, TheHostWatchesAndStopsFromInsideTheWaits) {
 
 TEST_F(Firmware, ARefusedOrUnansweredBlockEndsTheTransfer) {
     unit.refused_block = 3;
-    for (const char* preamble : {"", "FE FE", "FE FE FE FE", "FE FE FE FE FE", "FD FD FD FD FD"}) {
+    for (const char* preamble : {"", "FE FE", "FE FE FE FE", "FE FE FE FE FE", "FD FD FD FD FD", "33 7F"}) {
         SCOPED_TRACE(preamble);
         unit.preamble = Hex(preamble);
         unit.image.clear();
         EXPECT_FALSE(Upgrade(2, 4096));
         EXPECT_THAT(line.TakeSent(), SizeIs(3));
         EXPECT_EQ(GetErrUnitUpgradeStage(), 50);
+    }
+
+    unit.refused_block = 0;
+    unit.preamble.clear();
+    unit.restarts_on_block = 2;
+    for (const char* noise : {"A0 33 44 55 17", "A0 10 44 55 17"}) {
+        SCOPED_TRACE(noise);
+        unit.restart_noise = Hex(noise);
+        unit.image.clear();
+        EXPECT_FALSE(Upgrade(2, 4096));
+        EXPECT_THAT(line.TakeSent(), SizeIs(2));
+        EXPECT_EQ(GetErrUnitUpgradeStage(), 25);
     }
 
     EXPECT_THAT(Pauses([&] { EXPECT_FALSE(Upgrade(7, 4096)); }), ElementsAre(3001));

@@ -140,8 +140,20 @@ TEST_F(ErrorTest, CountsBecomeEnergies) {
         {CALL(STD_Pulse_Read(&out.real, 1, kBusCom)), {read}, "0000109876543210", "9876543210"},
         {CALL(STD_Pulse_Read(&out.real, 1, kBusCom)), {read}, "000010----------", kNoOutput, false},
         {CALL(Count_Read(&out.number, 1, kBusCom)), {read}, counts, "10"},
-        {CALL(Count_Read(&out.number, 1, kBusCom)), {read}, "abcdef0000002000", "0"},
+        {CALL(Count_Read(&out.number, 1, kBusCom)), {read}, "abcdef0000002000", "0", false},
+        {CALL(Count_Read(&out.number, 1, kBusCom)), {read}, "0012x40000002000", "0", false},
         {CALL(Count_Read(&out.number, 1, kBusCom)), Thrice(read), kSilence, "0", false},
+    });
+}
+
+// Position 190 is the broadcast address, at which no unit can answer.
+TEST_F(ErrorTest, NoReadOfAllPositionsPassesForAReading) {
+    Check({
+        {CALL(Count_Read(&out.number, 190, kBusCom)), {}, kSilence, "0", false},
+        {CALL(Error_Read(out.text, 190, kBusCom)), {}, kSilence, "", false},
+        {CALL(ConstPulse_Read(&out.real, &out.real2, 1000, 190, kBusCom)), {}, kSilence, kNoOutput, false},
+        {CALL(Clock_Error_Read(out.text, 1, 1, 190, kBusCom)), {}, kSilence, "", false},
+        {CALL(Trip_Read(&out.number, 190, kBusCom)), {}, kSilence, "-1", false},
     });
 }
 

@@ -84,7 +84,7 @@ TEST_F(UnitCommands, CircuitsAndChannels) {
         {CALL(IO_Read(out.text, kBusCom)), {"FE FE FE FE FE 01 41 06 39 39 17"}, " 110", "110"},
         {CALL(IO_Read(out.text, kBusCom)), Thrice(Frame(0x41, 0x39)), kSilence, "", false},
         {CALL(Trip_Read(&out.number, 0, kBusCom)), {Frame(0x41, 0x3E)}, "2", "2"},
-        {CALL(Trip_Read(&out.number, 1, kBusCom)), {Frame(0x42, 0x3E)}, "x", "0"},
+        {CALL(Trip_Read(&out.number, 1, kBusCom)), {Frame(0x42, 0x3E)}, "x", "-1", false},
         {CALL(Trip_Read(&out.number, 1, kBusCom)), Thrice(Frame(0x42, 0x3E)), kSilence, "-1", false},
         Refused(CALL(Trip_Read(&out.number, 1, kMissingCom))),
         {CALL(SelectCircuit(2, kBusCom)), {"FE FE FE FE FE 01 41 07 11 32 43 17"}},

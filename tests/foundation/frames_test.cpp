@@ -49,6 +49,7 @@ TEST_F(Frames, AreWholeWithTheirLastByteAndNotBefore) {
         {FrameRule::A401, "55", "A40103F807FF", true, true},
         {FrameRule::Firmware, "FE", "01420617", false, false},
         {FrameRule::Dlt645, "FEFE", k645Frame, true, true},
+        {FrameRule::Dlt645, "FE6833", k645Frame, true, true},
         {FrameRule::EndsInCr, "", "410D", false, false},
         {FrameRule::EndsInSemicolon, "", "413B", false, false},
         {FrameRule::Radian, "", "A60D0002112200E8", false, false},

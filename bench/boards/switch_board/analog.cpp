@@ -20,10 +20,14 @@ Bytes PwmLevel(double level, int mode) {
     return Word(code) + Byte(ToByte(code));
 }
 
-// In single precision, which decides how a level ending in 5 is rounded.
-std::string DCLevel(const UnitReply& reply) {
-    const auto counts = static_cast<float>(TryTextToInt(reply.Field(4, 8)).value_or(0));
-    return FormatFloat("0.000", counts * 7.5F / 1000);
+std::string DCCounts(const UnitReply& reply) { return reply.Field(4, 8); }
+
+// In single precision, which decides how a level ending in 5 is rounded. Nothing for counts that are no
+// number.
+std::optional<std::string> DCLevel(const UnitReply& reply) {
+    const std::optional<int> counts = TryTextToInt(DCCounts(reply));
+    if (!counts) return std::nullopt;
+    return FormatFloat("0.000", static_cast<float>(*counts) * 7.5F / 1000);
 }
 
 }  // namespace
@@ -45,8 +49,9 @@ qk_bool GetDCValue(char** level, int32_t position, uint8_t port) {
     return Guarded([&] {
         const TextOut out{level};
         const UnitReply reply = Ask(port, At(position), kReadDC);
-        out.Set(reply ? DCLevel(reply) : reply.Raw);
-        return reply.Ok;
+        const std::optional<std::string> volts = reply ? DCLevel(reply) : std::nullopt;
+        out.Set(volts.value_or(reply ? DCCounts(reply) : reply.Raw));
+        return volts.has_value();
     });
 }
 
@@ -60,8 +65,9 @@ qk_bool ReadDCVoltValue(double* volts, int32_t position, uint8_t port) {
     return Guarded([&] {
         double& out = Out(volts);
         const BoardReply reply = Ask({port, At(position), kFourFE}, kReadDC);
-        out = reply ? TextToFloatDef(Characters(reply), -100) / 100 : 0;
-        return reply.Ok;
+        const std::optional<double> hundredths = reply ? TryTextToFloat(Characters(reply)) : std::nullopt;
+        out = reply ? hundredths.value_or(-100) / 100 : 0;
+        return hundredths.has_value();
     });
 }
 

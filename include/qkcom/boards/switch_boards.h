@@ -134,14 +134,15 @@ QKCOM_API qk_bool SetPWMState(int32_t position, int32_t state, uint8_t port);
 /* Switches the DC level check: a number. */
 QKCOM_API qk_bool SetCheckDCState(int32_t position, int32_t state, uint8_t port);
 
-/* The checked level, 0.0075 for each count of the board: "9.255". "0.000" when its answer is no number, and
- * "RECV_BAD" without one. Room: 9 bytes. */
+/* The checked level, 0.0075 for each count of the board: "9.255". False with the text "RECV_BAD" without an
+ * answer, and with the board's digits when they are no number. Room: 9 bytes. */
 QKCOM_API qk_bool GetDCValue(char** level, int32_t position, uint8_t port);
 
 /* Sets up the DC voltage measurement: two digits; position 0 for all. */
 QKCOM_API qk_bool SetDCVoltMeasureTest(int32_t position, int32_t a, int32_t b, uint8_t port);
 
-/* The voltage, which the board measures in hundredths. -1 when its answer is no number, 0 on failure. */
+/* The voltage, which the board measures in hundredths. 0 and false without an answer, -1 and false when its
+ * answer is no number. */
 QKCOM_API qk_bool ReadDCVoltValue(double* volts, int32_t position, uint8_t port);
 
 /* The type of the DC output: set as a number, read back as one character (room: 2 bytes). */

@@ -20,7 +20,7 @@ QKCOM_API qk_bool Clock_Error_Start(uint8_t position, double nominal_hz, int32_t
 
 /* Mode 0: the frequency in Hz, "0.9999500"; 1: the daily error in seconds, always signed, "-4.32"; 2: the
  * relative error of the time, "0.001". True with the empty text for any other mode and while nothing has been
- * counted; false with the empty text when a divisor is 0. */
+ * counted; false with the empty text when a count is no number or a divisor is 0. */
 QKCOM_API qk_bool Clock_Error_Read(char** text, double nominal_hz, uint8_t mode, uint8_t position,
                                    uint8_t port);
 

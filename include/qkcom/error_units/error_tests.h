@@ -4,7 +4,7 @@
  *
  * Positions  count from 1. Position 0 means all positions where a function says so: nobody answers then, and
  *            the result is true once the command is written. Elsewhere 0 is the bench's common board.
- *            Position 190 has the address of a broadcast.
+ *            Position 190 has the address of a broadcast, at which a read is false and not sent.
  * Results    are true when the unit answered, in one of three tries. A number that is not finite is
  *            false, and nothing is sent. When the port does not open, no output is written.
  * Constants  are in pulses per kWh.
@@ -89,7 +89,7 @@ QKCOM_API qk_bool ConstPulse_Read_withFirstPulse(double* meter_energy, double* s
 /* The standard pulses since the start. Left alone on failure. */
 QKCOM_API qk_bool STD_Pulse_Read(double* std_pulses, uint8_t position, uint8_t port);
 
-/* The meter's pulses since the start. 0 and false without an answer; 0 and true for a garbled count. */
+/* The meter's pulses since the start. 0 and false without an answer and for a count that is no number. */
 QKCOM_API qk_bool Count_Read(int32_t* count, uint8_t position, uint8_t port);
 
 #endif

@@ -81,7 +81,7 @@ QKCOM_API qk_bool Set_485_ChannelS(uint8_t position, uint8_t mode, uint8_t port)
 QKCOM_API qk_bool Search_mark(uint8_t position, uint8_t port);
 QKCOM_API qk_bool Search_mark_Result(uint8_t position, uint8_t port);
 
-/* The trip state, 0 to 9; 0 when the unit's character is no digit, and -1 without an answer. */
+/* The trip state, 0 to 9; -1 and false without an answer or when the unit's character is no digit. */
 QKCOM_API qk_bool Trip_Read(int32_t* state, uint8_t position, uint8_t port);
 
 #endif

@@ -14,9 +14,9 @@ QKCOM_API qk_bool ReadErrUnitVersion(char** version, char** info, int32_t index,
 QKCOM_API qk_bool ErrUnitUpgradeConnect(int32_t index, int32_t port, int64_t parameter, double pause,
                                         uint8_t unused);
 
-/* Sends an image file of 1 to 261120 bytes in blocks of 1024. A single unit acknowledges each block, and the
- * first that it refuses or leaves unanswered ends the transfer with false. Index 0 sends to all, unconfirmed,
- * with `block_delay` seconds after each block.
+/* Sends an image file of 1 to 261120 bytes in blocks of 1024. A single unit acknowledges each block with a
+ * frame from 01h to 17h, and the first that it refuses or leaves unanswered ends the transfer with false.
+ * Index 0 sends to all, unconfirmed, with `block_delay` seconds after each block.
  *
  * A transfer that you stopped is true as well: only a stage of 100 says that the image was sent whole. */
 QKCOM_API qk_bool ErrUnitUpgrade(int32_t index, int32_t port, const char* file_name, double block_delay);

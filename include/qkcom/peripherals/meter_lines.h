@@ -35,9 +35,10 @@ QKCOM_API qk_bool Send485Data(qk_handle handle, const char* hex);
  * 0.5 s of silence or 4096 bytes in vain. Room: 8193 bytes. */
 QKCOM_API qk_bool Recv485Data(qk_handle handle, char** hex, int32_t digits);
 
-/* Receives a DL/T 645 frame from its first 68h on, and whatever came with its end; the checksum is not
- * tested. False with the text "RECV_BAD" after 1 s of silence or 4096 bytes in vain, and for an abnormal
- * reply (bits 7 and 6 of the control byte set). Room: 8193 bytes. */
+/* Receives a DL/T 645 frame from its 68h, six address bytes and 68h on, and whatever came with its end. The
+ * frame counts with its length, checksum and 16h right. False with the text "RECV_BAD" after 1 s of silence
+ * or 4096 bytes in vain, and for an abnormal reply (bits 7 and 6 of the control byte set). Room: 8193 bytes.
+ */
 QKCOM_API qk_bool Recv645Data(qk_handle handle, char** hex);
 
 /* Recv645Data that hands back abnormal replies too. */

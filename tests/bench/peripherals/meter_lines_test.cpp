@@ -7,7 +7,7 @@ namespace {
 using platform::Parity;
 
 constexpr int kLineCom = 6;
-constexpr char kReadReply[] = "6801000000000068910533333433161016";
+constexpr char kReadReply[] = "6801000000000068910533333433164A16";
 constexpr char kAbnormalReply[] = "6801000000000068D10135D816";
 
 class Rs485 : public BenchTest {
@@ -72,6 +72,29 @@ TEST_F(Rs485, A645FrameComesInPiecesAndMayHoldItsEndByte) {
     line.Say(Hex(kReadReply).substr(0, 16));
     EXPECT_FALSE(Recv645Data1(handle, hex));
     EXPECT_EQ(hex.Text(), "RECV_BAD");
+}
+
+TEST_F(Rs485, A645FrameIsFoundAtItsRealStartAndTakenOnlyIntact) {
+    std::string bad_sum = kReadReply;
+    bad_sum.replace(30, 2, "4B");
+    std::string hit_length = kReadReply;
+    hit_length.replace(18, 2, "02");
+    const struct {
+        std::string received;
+        std::string taken;
+    } cases[] = {
+        {"33 68 AA AA AA AA AA AA AA" + std::string{kReadReply}, kReadReply},
+        {bad_sum, "RECV_BAD"},
+        {hit_length, "RECV_BAD"},
+    };
+    for (const auto& [received, taken] : cases) {
+        SCOPED_TRACE(received);
+        for (const auto receive : {Recv645Data, Recv645Data1}) {
+            line.Say(Hex(received));
+            EXPECT_EQ(receive(handle, hex), taken != "RECV_BAD");
+            EXPECT_EQ(hex.Text(), taken);
+        }
+    }
 }
 
 TEST_F(Rs485, OnlyOneReceiverTakesAnAbnormal645Reply) {
