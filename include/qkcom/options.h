@@ -103,7 +103,8 @@ QKCOM_API qk_bool SetSPowerCalcMode(int32_t mode);
 /* The VD meters' currents are not scaled by their current range. */
 QKCOM_API void Set_BackRate(int32_t flag);
 
-/* The current range of a VD meter, by which its currents are scaled; 1 at load. */
+/* The current range of a VD meter, by which its currents are scaled; 1 at load. A VD-6222 that refuses a
+ * range setting stays at the range that it last took. */
 QKCOM_API double getCTRate(void);
 
 /* --- Error units and boards --- */
