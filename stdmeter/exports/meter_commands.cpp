@@ -17,6 +17,7 @@
 #include "stdmeter/meter_state.h"
 #include "stdmeter/model_names.h"
 #include "stdmeter/model_setup.h"
+#include "stdmeter/ranges/read_back.h"
 
 using namespace qkcom;
 
@@ -80,7 +81,11 @@ qk_bool Comm_VG6422_All(char** reply, const char* commands, uint8_t wait_reply, 
         const std::string bodies = Text(commands);
         StdMeter_SetupModel(Text(model));
         if (!OpenStdMeterPort(port)) return false;
+        TSerialPort& meter = *MainMeter();
         const std::string answer = SendCommands(bodies, wait_reply != 0);
+        // A frame may have set a range, so the record no longer tells where the meter stands: the next
+        // output sets its ranges afresh.
+        ForgetStdMeterGear(meter.GearInfo);
         out.Set(answer);
         return answer != kRecvBad;
     });
