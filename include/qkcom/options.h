@@ -39,7 +39,12 @@ QKCOM_API int32_t GetSignalWaveType(void);
  * ParaState.ini again. */
 QKCOM_API int32_t GetAlarmLedState(void);
 
-/* Set-point limits in V and A, at load 500, 250, 400 and 250. A 0 in the second pair means its load value. */
+/* Limits, at load 500, 250, 400 and 250. The voltages of every output, as given, are held at 1.2 times max_u
+ * volts and its currents at max_i amperes: after SetMaxUI(300, 10, 0, 0) a 400 V, 20 A output reaches the
+ * source as 360 V and 10 A. A max_u or max_i of 0 or less sets no such limit.
+ * max_u2 and max_i2 limit no output. While the transformer ratios are on (Set_HMC_2011, Set_HMC_2016) they
+ * cap, at 1.2 times max_u2 and at max_i2, the voltage and current by which the ranges of a VG6422, QK8672,
+ * QK8622B or QN meter and the standard constant are chosen. A 0 there means its load value. */
 QKCOM_API qk_bool SetMaxUI(double max_u, double max_i, double max_u2, double max_i2);
 
 /* How small currents are written back to the source; 3 at load, 2 is the low-current mode. */
