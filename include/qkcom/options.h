@@ -68,7 +68,10 @@ QKCOM_API qk_bool SetRCoilPara(qk_bool enable, int32_t mode, double a, double b,
 
 /* --- Instrument transformers --- */
 
-/* Transformer ratios: voltages read are scaled by u_num / u_den, currents by i_num / (i_den * i_phase).
+/* Transformer ratios. Only the library's own measurement of the standard meter is scaled: voltages by
+ * u_num / u_den, currents by i_num / (i_den * i_phase). By it the library corrects an output and judges it
+ * settled, and Power_Measure_READ and Power_Measure_READ2020 multiply by its currents. What StdMeter_Read and
+ * the other read exports hand back are the meter's own values.
  * A 0 means 100 for u_den, i_den and u_num, 500 for i_num and 1 for a phase factor. Disabled, the
  * denominators and phase factors are 1, but the numerators are still taken over. */
 QKCOM_API qk_bool Set_HMC_2011(qk_bool enable, double u_den, double i_den, double i_phase_a, double i_phase_b,
