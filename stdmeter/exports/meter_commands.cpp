@@ -82,12 +82,9 @@ qk_bool Comm_VG6422_All(char** reply, const char* commands, uint8_t wait_reply, 
         StdMeter_SetupModel(Text(model));
         if (!OpenStdMeterPort(port)) return false;
         TSerialPort& meter = *MainMeter();
-        const std::string answer = SendCommands(bodies, wait_reply != 0);
-        // A frame may have set a range, so the record no longer tells where the meter stands: the next
-        // output sets its ranges afresh.
-        ForgetStdMeterGear(meter.GearInfo);
+        const std::string answer = SendCommands(bodies, wait_reply != 0);  // a frame may set a range
         out.Set(answer);
-        return answer != kRecvBad;
+        return SetByHand(meter.GearInfo, answer != kRecvBad);
     });
 }
 

@@ -203,6 +203,22 @@ TEST_F(VdMeter, RegisterWrites) {
     EXPECT_NEAR(Duration([] { EXPECT_FALSE(SetVD6222Phase(1, kSourceCom)); }), 3 * (1.0 + 0.1), 0.02);
 }
 
+// A raw write may set a range, such as the range index in register 112.
+TEST_F(VdMeter, AfterARegisterWriteTheMeterIsInUnknownRanges) {
+    const std::function<bool()> writes[] = {
+        [] { return Set_VD6222_Register("70", "0.0002", kSourceCom); },
+        [] { return Set_VD6222_Register_More("70,1", "2", kSourceCom); },
+        [] { return Set_VD6222_Register_More("5C", "0.0001", kSourceCom); },
+    };
+    for (const auto& write : writes) {
+        SetLongs(46, {1});
+        Measured("VD-6222B");
+        ASSERT_EQ(Ports().SourcePort->GearInfo.Last.U, 300);
+        EXPECT_TRUE(write());
+        EXPECT_EQ(Ports().SourcePort->GearInfo.Last.U, kUnknownGear);
+    }
+}
+
 TEST_F(VdMeter, RegisterReads) {
     SetLongs(0x5C, {-2201234});
     EXPECT_EQ(ReadRegister("5C"), "-220.1234");
