@@ -39,7 +39,12 @@ QKCOM_API int32_t GetSignalWaveType(void);
  * ParaState.ini again. */
 QKCOM_API int32_t GetAlarmLedState(void);
 
-/* Set-point limits in V and A, at load 500, 250, 400 and 250. A 0 in the second pair means its load value. */
+/* Limits, at load 500, 250, 400 and 250. The voltages of every output, as given, are held at 1.2 times max_u
+ * volts and its currents at max_i amperes: after SetMaxUI(300, 10, 0, 0) a 400 V, 20 A output reaches the
+ * source as 360 V and 10 A. A max_u or max_i of 0 or less sets no such limit.
+ * max_u2 and max_i2 limit no output. While the transformer ratios are on (Set_HMC_2011, Set_HMC_2016) they
+ * cap, at 1.2 times max_u2 and at max_i2, the voltage and current by which the ranges of a VG6422, QK8672,
+ * QK8622B or QN meter and the standard constant are chosen. A 0 there means its load value. */
 QKCOM_API qk_bool SetMaxUI(double max_u, double max_i, double max_u2, double max_i2);
 
 /* How small currents are written back to the source; 3 at load, 2 is the low-current mode. */
@@ -63,7 +68,10 @@ QKCOM_API qk_bool SetRCoilPara(qk_bool enable, int32_t mode, double a, double b,
 
 /* --- Instrument transformers --- */
 
-/* Transformer ratios: voltages read are scaled by u_num / u_den, currents by i_num / (i_den * i_phase).
+/* Transformer ratios. Only the library's own measurement of the standard meter is scaled: voltages by
+ * u_num / u_den, currents by i_num / (i_den * i_phase). By it the library corrects an output and judges it
+ * settled, and Power_Measure_READ and Power_Measure_READ2020 multiply by its currents. What StdMeter_Read and
+ * the other read exports hand back are the meter's own values.
  * A 0 means 100 for u_den, i_den and u_num, 500 for i_num and 1 for a phase factor. Disabled, the
  * denominators and phase factors are 1, but the numerators are still taken over. */
 QKCOM_API qk_bool Set_HMC_2011(qk_bool enable, double u_den, double i_den, double i_phase_a, double i_phase_b,
@@ -103,7 +111,8 @@ QKCOM_API qk_bool SetSPowerCalcMode(int32_t mode);
 /* The VD meters' currents are not scaled by their current range. */
 QKCOM_API void Set_BackRate(int32_t flag);
 
-/* The current range of a VD meter, by which its currents are scaled; 1 at load. */
+/* The current range of a VD meter, by which its currents are scaled; 1 at load. A VD-6222 that refuses a
+ * range setting stays at the range that it last took. */
 QKCOM_API double getCTRate(void);
 
 /* --- Error units and boards --- */

@@ -6,6 +6,7 @@
 #include "foundation/text/device_numbers.h"
 #include "stdmeter/families/modbus/vd.h"
 #include "stdmeter/families/radian.h"
+#include "stdmeter/ranges/read_back.h"
 
 using namespace qkcom;
 
@@ -48,8 +49,12 @@ std::string ReadRegisterText(const PortHandle& port, std::string_view spec_text)
 qk_bool Set_VD6222_Register(const char* register_no, const char* value, uint8_t port) {
     return Guarded([&] {
         const std::string register_text = Text(register_no), value_text = Text(value);
-        return OpenSourcePort(port) && WriteVdRegister(SourceHandle(), RegisterNumber(register_text),
-                                                       LowWord(ScaledValue(value_text, kValueScale)));
+        if (!OpenSourcePort(port)) return false;
+        // A register may hold a range, such as the range index 70h.
+        TSerialPort& meter = *Ports().SourcePort;
+        const int first = RegisterNumber(register_text);
+        const int word = LowWord(ScaledValue(value_text, kValueScale));
+        return SetByHand(meter.GearInfo, WriteVdRegister(meter.Handle, first, word));
     });
 }
 
@@ -57,9 +62,11 @@ qk_bool Set_VD6222_Register_More(const char* spec, const char* value, uint8_t po
     return Guarded([&] {
         const std::string spec_text = Text(spec), value_text = Text(value);
         if (!OpenSourcePort(port)) return false;
+        TSerialPort& meter = *Ports().SourcePort;
         const auto [first, count] = RegisterSpec{spec_text};
         const std::int64_t number = ScaledValue(value_text, count == 2 ? kValueScale : 1);
-        return MWriteMultiRetry(SourceHandle(), kMeterSlave, first, RegisterBytes(number, count), {3, 0.2});
+        const Bytes bytes = RegisterBytes(number, count);
+        return SetByHand(meter.GearInfo, MWriteMultiRetry(meter.Handle, kMeterSlave, first, bytes, {3, 0.2}));
     });
 }
 

@@ -17,6 +17,7 @@
 #include "stdmeter/meter_state.h"
 #include "stdmeter/model_names.h"
 #include "stdmeter/model_setup.h"
+#include "stdmeter/ranges/read_back.h"
 
 using namespace qkcom;
 
@@ -80,9 +81,10 @@ qk_bool Comm_VG6422_All(char** reply, const char* commands, uint8_t wait_reply, 
         const std::string bodies = Text(commands);
         StdMeter_SetupModel(Text(model));
         if (!OpenStdMeterPort(port)) return false;
-        const std::string answer = SendCommands(bodies, wait_reply != 0);
+        TSerialPort& meter = *MainMeter();
+        const std::string answer = SendCommands(bodies, wait_reply != 0);  // a frame may set a range
         out.Set(answer);
-        return answer != kRecvBad;
+        return SetByHand(meter.GearInfo, answer != kRecvBad);
     });
 }
 

@@ -10,24 +10,13 @@
 
 using namespace qkcom;
 
-namespace {
-
-// The range record of the port no longer tells where the meter stands, whether the setting was taken or
-// not: the next output asks the meter, or sets its ranges afresh.
-bool SetByHand(TSerialPort& meter, bool taken) {
-    ForgetStdMeterGear(meter.GearInfo);
-    return taken;
-}
-
-}  // namespace
-
 qk_bool Set_Standard_Meter_Range(int32_t wiring, double volts, double amperes, const char* model,
                                  uint8_t port) {
     return Guarded([&] {
         StdMeter_SetupModel(Text(model));
         TSerialPort* meter = nullptr;
         if (!OpenCommPortEntry(meter, Ports().StdMeterPortSetting, port)) return false;
-        return SetByHand(*meter, SetStdMeterRange(HandleOf(meter), wiring, volts, amperes));
+        return SetByHand(meter->GearInfo, SetStdMeterRange(HandleOf(meter), wiring, volts, amperes));
     });
 }
 
@@ -37,7 +26,7 @@ qk_bool SetStdMeterPara(const char* model, int32_t wiring, double volts, double 
         const OpenedPort meter = SetSerialPort(port, kDefaultPortSetting);
         if (!meter) return false;
         RangeSetter* const set_range = RangeSetterFor(Meter().StdMeterModel, kPlainRangeSetting);
-        return SetByHand(*meter.Entry, set_range(meter.Handle, wiring, volts, amperes));
+        return SetByHand(meter.Entry->GearInfo, set_range(meter.Handle, wiring, volts, amperes));
     });
 }
 

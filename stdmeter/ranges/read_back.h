@@ -15,6 +15,13 @@ void ReadStdMeterGearRC();
 // Makes the Last group and LastPhaseType unknown, so that the next read-back asks: after a failed setting.
 void ForgetStdMeterGear(TGearInfo& gear);
 
+// After the host set the meter itself, whether the meter took it or not, the record no longer tells where it
+// stands: the next output asks the meter, or sets its ranges afresh. Gives `taken`.
+inline bool SetByHand(TGearInfo& gear, bool taken) {
+    ForgetStdMeterGear(gear);
+    return taken;
+}
+
 // Whether the meter is in the six per-phase ranges of `wanted`, or else in its two single ones. The QN family
 // and the QK8622B are asked anew, which leaves the record as it is, and meet a range that they do not have
 // with the one that their setter takes for it: the top range for anything above. For the other families

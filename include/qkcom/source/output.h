@@ -4,7 +4,8 @@
  *
  *     wiring     0 to 10. 0, 7 and 10 are single-phase; 2, 4 and 6 three-wire; 1 is four-wire active.
  *                In modes 2, 3, 4 and 6 the voltages given are line voltages.
- *     u, i       100 %, in volts and amperes. Set-points are limited by SetMaxUI and by the source's maximum.
+ *     u, i       100 %, in volts and amperes. Voltages are held at 1.2 times the first limit of SetMaxUI,
+ *                currents at its second and at the source's maximum.
  *     frequency  In Hz; 0 keeps the present one.
  *     sequence   0 positive, 1 reverse.
  *     reverse    1 reverses the power; 3 takes voltages and currents per phase whatever the wiring; any other

@@ -10,12 +10,13 @@
 
 #include "../types.h"
 
-/* Writes the low 16 bits of `value` times 10000, cut to a whole number, to one register. */
+/* Writes the low 16 bits of `value` times 10000, cut to a whole number, to one register. Since that may hold
+ * a range, the meter's ranges then count as unknown, as after Set_Standard_Meter_Range. */
 QKCOM_API qk_bool Set_VD6222_Register(const char* register_no, const char* value, uint8_t port);
 
 /* With `spec` "5C", writes `value` times 10000 to two registers, the high word first. With any second field,
  * as in "5C,1", writes `value` itself to one. Fractions are cut and a negative number goes out in two's
- * complement; one that does not fit is false, with nothing sent. */
+ * complement; one that does not fit is false, with nothing sent. A write leaves the ranges unknown too. */
 QKCOM_API qk_bool Set_VD6222_Register_More(const char* spec, const char* value, uint8_t port);
 
 /* With `spec` "0", reads two registers, the low word first, and gives their signed value divided by 10000:

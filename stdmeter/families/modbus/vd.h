@@ -27,8 +27,9 @@ Decoder DecodeStdMeter_VD6222C;
 // The 28 standard values.
 Decoder DecodeStdMeter_VD3622;
 
-// They set CTRate. The first two go on past a register that is refused, and are false only when the meter
-// took none. The VD-3622 is sent nothing.
+// They set CTRate. The first two go on past a register that is refused, but are true only when the meter
+// took every one, and change CTRate only when it took the registers of its current range. The VD-3622 is
+// sent nothing.
 RangeSetter SetStdMeterRange_VD6222;
 RangeSetter SetStdMeterRange_VD6222C;
 RangeSetter SetStdMeterRange_VD3622;

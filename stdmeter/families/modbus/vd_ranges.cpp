@@ -59,6 +59,7 @@ CurrentRange RangeOf(CurrentRanges ranges, double amperes) {
 }
 
 struct CurrentSetting {
+    double amperes;  // the range
     int range_index;
     int gain;
 };
@@ -66,8 +67,7 @@ struct CurrentSetting {
 CurrentSetting ChooseCurrentRange(double amperes) {
     const CurrentRanges ranges = VariantRanges();
     const CurrentRange range = RangeOf(ranges, amperes);
-    Options().CTRate = range.Amperes;
-    return {Narrow<int>(std::ranges::find(ranges, range) - ranges.begin()),
+    return {range.Amperes, Narrow<int>(std::ranges::find(ranges, range) - ranges.begin()),
             TextToInt(CodeFor(kGainCodes, RoundEven(1000 * amperes / range.Amperes)))};
 }
 
@@ -82,23 +82,28 @@ std::string Vd3622WiringLetters(int wiring) {
     }
 }
 
-// The writes of one range setting, and whether the meter took any of them.
+// The writes of one range setting. A register that the meter refuses does not stop the others, but the
+// setting holds only when the meter took every one.
 class SettingWrites {
 public:
     explicit SettingWrites(PortHandle port) : port_(std::move(port)) {}
 
-    void Write(int register_no, int value) { answered_ |= WriteVdRegister(port_, register_no, value); }
+    bool Write(int register_no, int value) {
+        const bool taken = WriteVdRegister(port_, register_no, value);
+        all_taken_ = all_taken_ && taken;
+        return taken;
+    }
 
     void WriteAndPause(int register_no, int value) {
         Write(register_no, value);
         Delay(kPause);
     }
 
-    bool Answered() const { return answered_; }
+    bool AllTaken() const { return all_taken_; }
 
 private:
     PortHandle port_;
-    bool answered_ = false;
+    bool all_taken_ = true;
 };
 
 }  // namespace
@@ -125,11 +130,12 @@ bool SetStdMeterRange_VD6222(const PortHandle& port, int wiring, double volts, d
     meter.WriteAndPause(kVdWiringRegister, 0);
     meter.WriteAndPause(kClearedWithWiring, 0);
     meter.WriteAndPause(kReactive, TextToInt(GetCommaField(wiring_code, 2)));
-    meter.Write(kVoltRange, TextToInt(volt_code));
-    meter.Write(kGain, current.gain);
-    meter.Write(kCurrentRangeIndex, current.range_index);
-    Meter().StdMeterVoltCode = volt_code;
-    return meter.Answered();
+    if (meter.Write(kVoltRange, TextToInt(volt_code))) Meter().StdMeterVoltCode = volt_code;
+    // The readings are relative to the range that the meter is in, which takes both registers.
+    const bool gain_taken = meter.Write(kGain, current.gain);
+    const bool range_taken = meter.Write(kCurrentRangeIndex, current.range_index);
+    if (gain_taken && range_taken) Options().CTRate = current.amperes;
+    return meter.AllTaken();
 }
 
 bool SetStdMeterRange_VD6222C(const PortHandle& port, int wiring, double /*volts*/, double amperes) {
@@ -141,9 +147,9 @@ bool SetStdMeterRange_VD6222C(const PortHandle& port, int wiring, double /*volts
     meter.Write(kVdWiringRegister, 0);
     meter.Write(kClearedWithWiring, 0);
     meter.Write(kReactive, wiring == 7 ? 1 : 0);
-    meter.Write(kSinglePhaseGain, current.gain);
+    if (meter.Write(kSinglePhaseGain, current.gain)) Options().CTRate = current.amperes;
     Meter().StdMeterVoltCode.clear();
-    return meter.Answered();
+    return meter.AllTaken();
 }
 
 bool SetStdMeterRange_VD3622(const PortHandle& /*port*/, int wiring, double /*volts*/, double amperes) {

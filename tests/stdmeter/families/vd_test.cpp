@@ -123,10 +123,46 @@ TEST_F(VdMeter, RangesOfTheVariants) {
     }
 }
 
-TEST_F(VdMeter, OneRefusedRegisterIsToleratedButNoMeterIsNot) {
-    meter.refused = {112};
-    EXPECT_TRUE(SetRange("VD-6222D", 1, 220, 5));
-    EXPECT_THAT(line.TakeSent(), SizeIs(6 + 3));
+// The readings are scaled by CTRate: it must name the range that the meter took, not the one it was asked
+// for.
+TEST_F(VdMeter, ASettingHoldsOnlyWhenTheMeterTookEveryRegister) {
+    using Setter = bool (*)(const char* model, double volts, double amperes);
+    const Setter by_dispatch = [](const char* model, double volts, double amperes) {
+        return SetRange(model, 1, volts, amperes);
+    };
+    const Setter bare = [](const char* model, double volts, double amperes) {
+        return SetStdMeterPara(model, 1, volts, amperes, kSourceCom) != 0;
+    };
+    const struct {
+        const char* model;
+        std::set<int> refused;
+        double range;           // CTRate after the refused setting
+        const char* volt_code;  // the voltage range that the library notes
+    } cases[] = {
+        {"VD-6222B", {92, 96, 112}, 1, "0003"},
+        {"VD-6222B", {96, 112}, 1, "0001"},
+        {"VD-6222D", {112}, 1, "0001"},
+        {"VD-6222B", {0x040C}, 5, "0001"},
+        {"VD-6222C", {32}, 1, ""},
+        {"VD-6222C", {0x0408}, 5, ""},
+    };
+    for (const Setter set : {by_dispatch, bare}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(Cat(c.model, " refusing ", *c.refused.begin(), set == bare ? " bare" : ""));
+            meter.refused.clear();
+            ASSERT_TRUE(set(c.model, 60, 0.5));
+            ASSERT_EQ(getCTRate(), 1);
+            meter.TakeWrites();
+
+            meter.refused = c.refused;
+            EXPECT_FALSE(set(c.model, 220, 5));
+            EXPECT_EQ(getCTRate(), c.range);
+            EXPECT_EQ(Meter().StdMeterVoltCode, c.volt_code);
+            const std::size_t registers = c.model == std::string_view{"VD-6222C"} ? 5 : 7;
+            EXPECT_THAT(meter.TakeWrites(), SizeIs(registers - c.refused.size()))
+                << "it is sent all the others";
+        }
+    }
 
     line.drop_requests = 1000;
     EXPECT_FALSE(SetRange("VD-6222D", 1, 220, 5));
@@ -165,6 +201,22 @@ TEST_F(VdMeter, RegisterWrites) {
 
     line.drop_requests = 3;
     EXPECT_NEAR(Duration([] { EXPECT_FALSE(SetVD6222Phase(1, kSourceCom)); }), 3 * (1.0 + 0.1), 0.02);
+}
+
+// A raw write may set a range, such as the range index in register 112.
+TEST_F(VdMeter, AfterARegisterWriteTheMeterIsInUnknownRanges) {
+    const std::function<bool()> writes[] = {
+        [] { return Set_VD6222_Register("70", "0.0002", kSourceCom); },
+        [] { return Set_VD6222_Register_More("70,1", "2", kSourceCom); },
+        [] { return Set_VD6222_Register_More("5C", "0.0001", kSourceCom); },
+    };
+    for (const auto& write : writes) {
+        SetLongs(46, {1});
+        Measured("VD-6222B");
+        ASSERT_EQ(Ports().SourcePort->GearInfo.Last.U, 300);
+        EXPECT_TRUE(write());
+        EXPECT_EQ(Ports().SourcePort->GearInfo.Last.U, kUnknownGear);
+    }
 }
 
 TEST_F(VdMeter, RegisterReads) {

@@ -130,6 +130,31 @@ TEST_F(RangesAroundAnOutput, AfterASettingByHandTheNextOutputSetsItsOwnRangesAga
     }
 }
 
+// A raw frame may set a range, as "C1003000" sets the VG6422's 30 V range.
+TEST_F(RangesAroundAnOutput, AfterRawFramesTheNextOutputSetsItsOwnRangesAgain) {
+    Wire("VG6422");
+    const auto voltage_ranges_sent = [] {
+        std::vector<sim::Bytes> sent;
+        for (const std::string& write : Com(kMeterCom).TakeSentText()) {
+            for (const sim::Bytes& body : sim::A3Bodies(write)) {
+                if (body.starts_with('\xC1')) sent.push_back(body);
+            }
+        }
+        return sent;
+    };
+    ASSERT_TRUE(Adjust(220, 5));
+    ASSERT_TRUE(Adjust(220, 5));
+    ASSERT_THAT(voltage_ranges_sent(), Contains(Hex("C1 02 40 00")));
+    ASSERT_TRUE(Adjust(220, 5));
+    ASSERT_THAT(voltage_ranges_sent(), IsEmpty()) << "the meter is known to be in its 240 V range";
+
+    TextBuffer reply;
+    ASSERT_TRUE(Comm_VG6422_All(reply, "C1003000", 0, "VG6422", kMeterCom));
+    ASSERT_THAT(voltage_ranges_sent(), ElementsAre(Hex("C1 00 30 00")));
+    ASSERT_TRUE(Adjust(220, 5));
+    EXPECT_THAT(voltage_ranges_sent(), Contains(Hex("C1 02 40 00")));
+}
+
 // Its 30 V range, which only a setting by hand chooses, lies below the 60 V range on which a 57.7 V output
 // runs.
 TEST_F(RangesAroundAnOutput, AQk8622bLeavesA30VoltRangeSetByHandBeforeTheOutput) {
