@@ -44,6 +44,10 @@ void PortHandle::Close() const {
     if (*this) platform::ClosePort(shared_->value.exchange(0));
 }
 
+void PortHandle::NoteBaud(int baud) const {
+    if (shared_) shared_->baud = baud;
+}
+
 void PortHandle::AddRepliesAwaited(int count) const {
     if (shared_) shared_->replies_awaited += count;
 }

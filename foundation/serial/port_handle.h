@@ -23,6 +23,10 @@ public:
     platform::Handle Value() const { return shared_ ? shared_->value.load() : 0; }
     explicit operator bool() const { return Value() != 0; }
 
+    // The baud rate that the library last gave the line, 0 while it has given none (a host's port).
+    int Baud() const { return shared_ ? shared_->baud.load() : 0; }
+    void NoteBaud(int baud) const;
+
     // What is queued, up to `limit` bytes; and one write. Neither waits for the device. A closed port has
     // nothing and takes nothing.
     std::string Read(std::size_t limit) const;
@@ -41,6 +45,7 @@ private:
         std::mutex in_driver;  // the host may close a port while its probe is reading it
         std::atomic<platform::Handle> value = 0;
         std::atomic<int> replies_awaited = 0;
+        std::atomic<int> baud = 0;
     };
     struct InUse;
 
