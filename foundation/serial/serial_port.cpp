@@ -51,7 +51,7 @@ bool WriteHex(const PortHandle& port, std::string_view hex, int byte_delay_ms) {
 }  // namespace
 
 PortHandle OpenDevice(int port_no, std::string_view settings) {
-    PortHandle port{platform::OpenPort(port_no)};
+    PortHandle port{platform::OpenPort(port_no), PortHandle::Owner::Library};
     ApplySettings(port, settings);
     return port;
 }
