@@ -1,6 +1,8 @@
 // The exports that configure the ports, trade handles with the host and reach the register link directly.
 #include "qkcom/ports.h"
 
+#include <algorithm>
+
 #include "foundation/exports/boundary.h"
 #include "foundation/links/modbus/modbus.h"
 #include "foundation/links/modbus/source_link.h"
@@ -11,13 +13,30 @@ using namespace qkcom;
 
 namespace {
 
-// An empty slot gets the first entry that has no open port, whatever its number.
+bool InSomeSlot(const TSerialPort& entry) {
+    const PortRegistry& ports = Ports();
+    return ports.SourcePort == &entry || ports.ErrUnitPort == &entry ||
+           std::ranges::count(ports.StdMeterPort, &entry) > 0;
+}
+
+// An empty slot gets the first entry that has no open port, whatever its number. One that another device's
+// slot holds while its port is closed stays that device's: the host's port is for this one.
 bool FillSlot(TSerialPort*& slot) {
     if (slot) return true;
-    auto* entry =
-        std::ranges::find_if(Ports().PortTable, [](const TSerialPort& port) { return !port.Handle; });
+    auto* entry = std::ranges::find_if(
+        Ports().PortTable, [](const TSerialPort& port) { return !port.Handle && !InSomeSlot(port); });
     if (entry != Ports().PortTable.end()) slot = entry;
     return slot != nullptr;
+}
+
+// A port that the library opened would be out of reach once replaced, and locked until unload, so it is
+// closed unless another entry still holds it. A host's port stays the host's.
+void HandOver(TSerialPort& entry, qk_handle handle) {
+    const PortHandle replaced = entry.Handle;
+    entry.Handle = PortHandle{handle};
+    if (!replaced.IsLibrarys() || replaced.Value() == handle) return;
+    const auto holds = [&](const TSerialPort& other) { return other.Handle.Value() == replaced.Value(); };
+    if (std::ranges::none_of(Ports().PortTable, holds)) replaced.Close();
 }
 
 bool SetComInfo(TSerialPort*& slot, std::string& class_settings, qk_handle handle,
@@ -28,7 +47,7 @@ bool SetComInfo(TSerialPort*& slot, std::string& class_settings, qk_handle handl
     if (!FillSlot(slot)) return false;
     slot->PortNo = port_no;
     slot->Settings = settings;
-    slot->Handle = PortHandle{handle};
+    HandOver(*slot, handle);
     return true;
 }
 
@@ -68,7 +87,7 @@ void SetComHandle(qk_handle handle) {
         const std::scoped_lock lock{ports.Lock};
         const bool was_empty = !ports.SourcePort;
         if (!FillSlot(ports.SourcePort)) return;
-        ports.SourcePort->Handle = PortHandle{handle};
+        HandOver(*ports.SourcePort, handle);
         if (was_empty) ports.SourcePort->Settings = ports.SourcePortSetting;
     });
 }

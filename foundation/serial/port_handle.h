@@ -14,14 +14,23 @@ namespace qkcom {
 
 class PortHandle {
 public:
+    // Who closes the port when the library has no more use for it: a host keeps its own.
+    enum class Owner { Host, Library };
+
     PortHandle() = default;
 
-    // From the system or from the host. It joins the copies that exist of that handle already.
-    explicit PortHandle(platform::Handle value);
+    // From the system or from the host. It joins the copies that exist of that handle already; a handle that
+    // the library has just opened is the library's, whatever a stale copy said.
+    explicit PortHandle(platform::Handle value, Owner owner = Owner::Host);
 
     // 0 once closed.
     platform::Handle Value() const { return shared_ ? shared_->value.load() : 0; }
     explicit operator bool() const { return Value() != 0; }
+    bool IsLibrarys() const { return shared_ && shared_->owner == Owner::Library; }
+
+    // The baud rate that the library last gave the line, 0 while it has given none (a host's port).
+    int Baud() const { return shared_ ? shared_->baud.load() : 0; }
+    void NoteBaud(int baud) const;
 
     // What is queued, up to `limit` bytes; and one write. Neither waits for the device. A closed port has
     // nothing and takes nothing.
@@ -41,6 +50,8 @@ private:
         std::mutex in_driver;  // the host may close a port while its probe is reading it
         std::atomic<platform::Handle> value = 0;
         std::atomic<int> replies_awaited = 0;
+        std::atomic<int> baud = 0;
+        std::atomic<Owner> owner = Owner::Host;
     };
     struct InUse;
 

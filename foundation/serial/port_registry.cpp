@@ -71,7 +71,8 @@ Outcome EnsureOpen(int port_no, const std::string& settings) {
     TSerialPort* entry = FindOrClaim(port_no, settings);
     if (!entry) return Failed("resource is limit to 1000 ports ", 2);
     if (!entry->Handle) return Open(*entry, settings);
-    return entry->Settings == settings ? Succeeded(*entry) : ChangeSettings(*entry, settings);
+    const bool as_asked = entry->Settings == settings && RunsAtRateOf(entry->Handle, settings);
+    return as_asked ? Succeeded(*entry) : ChangeSettings(*entry, settings);
 }
 
 void Settle(const PortHandle& port, double pause) {
@@ -86,6 +87,14 @@ OpenedPort SetSerialPort(int port_no, std::string_view settings) {
     const auto [port, pause] = EnsureOpen(port_no, std::string{settings});
     if (pause) Settle(port.Handle, *pause);
     return port;
+}
+
+void RestoreRate(TSerialPort& entry) {
+    std::unique_lock lock{Ports().Lock};
+    if (!entry.Handle || RunsAtRateOf(entry.Handle, entry.Settings)) return;
+    const auto [port, pause] = ChangeSettings(entry, std::string{entry.Settings});
+    lock.unlock();
+    if (pause) Settle(port.Handle, *pause);
 }
 
 bool OpenCommPortEntry(TSerialPort*& slot, std::string_view settings, int port_no) {

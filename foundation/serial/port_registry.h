@@ -84,6 +84,10 @@ inline bool OpenErrUnitPort(int port_no) {
     return OpenCommPortEntry(Ports().ErrUnitPort, Ports().ErrUnitPortSetting, port_no);
 }
 
+// For a device that talks on its slot's port as it stands, without settings of its own: a line that a sender
+// left at another device's rate gets back the rate of its entry's settings. A closed port stays closed.
+void RestoreRate(TSerialPort& entry);
+
 // SetSerialPort for a device that has no slot; a closed handle on failure.
 PortHandle OpenCommPortIndex(std::string_view settings, int port_no);
 

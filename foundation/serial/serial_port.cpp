@@ -51,14 +51,17 @@ bool WriteHex(const PortHandle& port, std::string_view hex, int byte_delay_ms) {
 }  // namespace
 
 PortHandle OpenDevice(int port_no, std::string_view settings) {
-    PortHandle port{platform::OpenPort(port_no)};
+    PortHandle port{platform::OpenPort(port_no), PortHandle::Owner::Library};
     ApplySettings(port, settings);
     return port;
 }
 
 bool ApplySettings(const PortHandle& port, std::string_view settings) {
     const auto line = ParseSettings(settings);
-    if (port && line && platform::ConfigurePort(port.Value(), *line)) return true;
+    if (port && line && platform::ConfigurePort(port.Value(), *line)) {
+        port.NoteBaud(line->baud);
+        return true;
+    }
     port.Close();
     return false;
 }
@@ -71,13 +74,20 @@ bool ResetCommPort(const PortHandle& port, std::string_view settings) {
 
 bool SetBaudRate(const PortHandle& port, int baud) {
     if (!port) return false;
-    if (platform::BaudRate(port.Value()) == baud) return true;
-    if (!platform::ChangeBaudRate(port.Value(), baud)) {
-        port.Close();
-        return false;
+    if (platform::BaudRate(port.Value()) != baud) {
+        if (!platform::ChangeBaudRate(port.Value(), baud)) {
+            port.Close();
+            return false;
+        }
+        ClearRecv(port);
     }
-    ClearRecv(port);
+    port.NoteBaud(baud);
     return true;
+}
+
+bool RunsAtRateOf(const PortHandle& port, std::string_view settings) {
+    const auto line = ParseSettings(settings);
+    return port.Baud() == 0 || !line || line->baud == port.Baud();
 }
 
 void ClearRecv(const PortHandle& port) {

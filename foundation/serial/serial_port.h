@@ -22,8 +22,14 @@ bool ApplySettings(const PortHandle& port, std::string_view settings);
 // ApplySettings, then ClearRecv.
 bool ResetCommPort(const PortHandle& port, std::string_view settings);
 
-// Changes the baud rate when it differs. A port that refuses is closed.
+// Changes the baud rate when it differs, for the one device that a sender is about to talk to. The port's
+// settings stay as they are: its next user through the port table gets their rate back. A port that refuses
+// is closed.
 bool SetBaudRate(const PortHandle& port, int baud);
+
+// False when a sender has left the line at another rate than these settings give. A host's port whose rate
+// the library never set is taken to run as its settings say.
+bool RunsAtRateOf(const PortHandle& port, std::string_view settings);
 
 void ClearRecv(const PortHandle& port);
 

@@ -99,6 +99,25 @@ TEST_F(ClockTest, OnlyTheSecondStopCounts) {
     EXPECT_FALSE(Clock_Test_Stop(kBusCom));
 }
 
+// The board counts at 9600 baud; the units keep the rate of the bus's settings.
+TEST_F(ClockTest, BoardsRateIsNotLeftOnTheBus) {
+    ConfigDevicePortInfo("errunit=19200,N,8,1;");
+    const auto start_unit = [] { EXPECT_TRUE(Error_Start(1, 1200, 10, kBusCom)); };
+    start_unit();
+    EXPECT_TRUE(Clock_Test_Start(1, 10, kBusCom));
+    EXPECT_TRUE(Clock_Test_Stop(kBusCom));
+    const double back_to_the_units = Duration(start_unit);
+    EXPECT_DOUBLE_EQ(back_to_the_units - Duration(start_unit), 0.1) << "one settings change, then none";
+
+    std::vector<int> rates;
+    for (const sim::Transmission& write : line.writes) rates.push_back(write.settings.baud);
+    EXPECT_THAT(rates, ElementsAre(19200, 9600, 9600, 9600, 19200, 19200));
+    int32_t number = 0, handle = 0;
+    TextBuffer settings;
+    EXPECT_TRUE(GetErrUnitComInfo(&number, &handle, settings));
+    EXPECT_EQ(settings.Text(), "19200,N,8,1");
+}
+
 TEST_F(ClockTest, LogLines) {
     StartLog(2);
     Clock_Error_Start2020(3, 2, 1, 0.5, 60, kBusCom);

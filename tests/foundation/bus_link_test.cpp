@@ -70,6 +70,19 @@ TEST_F(BusLink, ClockBoardHasItsOwnRules) {
     EXPECT_THAT(line.TakeSent(), SizeIs(3 + 1));
 }
 
+// The lamp listens at the bus's rate, whatever rate the clock-test board was last spoken to at.
+TEST_F(BusLink, LampIsToldAtTheBussRate) {
+    ASSERT_TRUE(OpenCommPortEntry(Ports().ErrUnitPort, "19200,N,8,1", kBusCom));
+    ErrUnit_SendClockFrame(HandleOf(Ports().ErrUnitPort), ErrUnitFrame({1, kClockBoard, 0x0C}));
+    line.writes.clear();
+    line.Script({BusFrame(1, 0x41, kAck), BusFrame(1, 0x41, kAck)});
+    SetRunState(Lamp::OutputOn);
+    SetRunState(Lamp::OutputOff);
+    ASSERT_THAT(line.writes, SizeIs(2));
+    EXPECT_EQ(line.writes[0].settings.baud, 19200);
+    EXPECT_EQ(line.writes[1].settings.baud, 19200);
+}
+
 TEST_F(BusLink, BoardReplyComesWithoutItsWakeUpBytes) {
     line.Script({Hex("FF FF"), Hex("01 41 07 10 00 11 17"), Hex("FF FF 01 41 07 10 00 10 17")});
     EXPECT_EQ(BoardCommand(kBusCom, kFiveFE, {1, 0x41, 0x10, "1"}).Hex, "01410710001017");

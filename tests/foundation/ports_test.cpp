@@ -105,6 +105,69 @@ TEST_F(PortsTest, HostHandsInItsOwnPort) {
     EXPECT_EQ(GetComHandle(), 0);
 }
 
+// A port that the library opened and the host then replaced would stay locked until unload: no entry would
+// reach it any more.
+TEST_F(PortsTest, ReplacedPortOfTheLibrarysIsClosed) {
+    struct Slot {
+        std::function<void()> open;
+        std::function<bool(qk_handle)> hand_in;
+    };
+    const Slot slots[] = {
+        {[] { Set_HMC_CT1(1, kSourceCom); },
+         [](qk_handle handle) { return SetSourceComInfo(handle, "9600,N,8,1", kMeterCom); }},
+        {[] { Set_StdMeter_Channel("VG6422", 1, 2, 3, 4, kSourceCom); },
+         [](qk_handle handle) { return SetStdMeterComInfo(handle, "9600,N,8,1", kMeterCom); }},
+        {[] { Error_Start(1, 1200, 10, kSourceCom); },
+         [](qk_handle handle) { return SetErrUnitComInfo(handle, "9600,N,8,1", kMeterCom); }},
+        {[] { Set_HMC_CT1(1, kSourceCom); }, [](qk_handle handle) { return (SetComHandle(handle), true); }},
+    };
+    line.Add<sim::Source>();
+    const sim::Line& hosts = Com(kMeterCom);
+    for (const Slot& slot : slots) {
+        SCOPED_TRACE(&slot - slots);
+        slot.open();
+        ASSERT_TRUE(line.is_open);
+        const qk_handle host = platform::OpenPort(kMeterCom);
+        EXPECT_TRUE(slot.hand_in(host));
+        EXPECT_FALSE(line.is_open);
+        EXPECT_TRUE(slot.hand_in(host));
+        EXPECT_TRUE(hosts.is_open) << "the host's own stays open";
+        Dll_Port_Close();
+    }
+    EXPECT_TRUE(Set_HMC_CT1(1, kSourceCom)) << "and the library can open it again";
+    EXPECT_EQ(sim::StaleHandleUses(), 0);
+}
+
+TEST_F(PortsTest, ReplacedPortThatAnotherDeviceUsesStaysOpen) {
+    line.Add<sim::Source>();
+    EXPECT_TRUE(Set_HMC_CT1(1, kSourceCom));
+    EXPECT_TRUE(SetErrUnitComInfo(GetComHandle(), "9600,N,8,1", kSourceCom));
+    Com(kMeterCom);
+    EXPECT_TRUE(SetSourceComInfo(platform::OpenPort(kMeterCom), "9600,N,8,1", kMeterCom));
+    EXPECT_TRUE(line.is_open);
+
+    Dll_Port_Close();
+    EXPECT_FALSE(line.is_open);
+    EXPECT_FALSE(Com(kMeterCom).is_open);
+    EXPECT_EQ(sim::StaleHandleUses(), 0) << "each closed once";
+}
+
+// An entry whose port is closed is still its device's: the host's port for another device does not move it.
+TEST_F(PortsTest, HostsPortGoesToItsOwnSlotOnly) {
+    line.Add<sim::Source>();
+    EXPECT_TRUE(Set_HMC_CT1(1, kSourceCom));
+    line.refuses_settings = true;
+    ConfigDevicePortInfo("source=19200,N,8,1;");
+    Set_HMC_CT1(1, kSourceCom);
+    ASSERT_FALSE(line.is_open) << "closed, and still the source's";
+
+    Com(kBusCom);
+    const qk_handle host = platform::OpenPort(kBusCom);
+    EXPECT_TRUE(SetErrUnitComInfo(host, "9600,N,8,1", kBusCom));
+    EXPECT_EQ(Info(GetSourceComInfo), "True 3 0 19200,N,8,1");
+    EXPECT_EQ(Info(GetErrUnitComInfo), Cat("True 5 ", host, " 9600,N,8,1"));
+}
+
 TEST_F(PortsTest, BareHandleServesThePortNumberThatIsUsedNext) {
     line.Add<sim::Source>();
     SetComHandle(platform::OpenPort(kSourceCom));

@@ -63,6 +63,17 @@ TEST_F(Dips, AnUnansweredDipIsFalseButHasSelectedItsWaveType) {
     EXPECT_EQ(GetSignalWaveType(), 13);
 }
 
+// The source takes its dips at 9600 baud; what follows on the line has the rate of its own settings.
+TEST_F(Dips, TheirRateIsNotLeftOnTheLine) {
+    ConfigDevicePortInfo("source=19200,N,8,1;");
+    const sim::Line& line = Com(kSourceCom);
+    EXPECT_TRUE(VFall_Instant_Start(0.02, 0.1, 50, 90, 3, kSourceCom));
+    EXPECT_EQ(line.writes.back().settings.baud, 9600);
+    source.registers[0x012A] = 0x0012;
+    EXPECT_EQ(VFall_Times(0, kSourceCom), 18);
+    EXPECT_EQ(line.writes.back().settings.baud, 19200);
+}
+
 TEST_F(Dips, Counters) {
     source.registers[0x012A] = 0x0012;
     source.registers[0x0140] = 0xFFFF;

@@ -19,9 +19,10 @@ void SetRunState(Lamp state) {
     const auto known = lamp.AlarmLedPresent.find(bus);
     if (known != lamp.AlarmLedPresent.end() && !known->second) return;
 
-    const TSerialPort* asked_on = bus;
+    TSerialPort* const asked_on = bus;
+    RestoreRate(*asked_on);
     const Bytes frame = ErrUnitFrame({1, kCommonBoard, kLampCommand, Cat(static_cast<int>(state))});
-    const bool answered = ErrUnit_SendFrame(HandleOf(bus), frame).has_value();
+    const bool answered = ErrUnit_SendFrame(HandleOf(asked_on), frame).has_value();
     bool& present = RunLamp().AlarmLedPresent[asked_on];  // a call nested in the wait may have decided too
     present = present || answered;
 }

@@ -37,7 +37,8 @@ QKCOM_API qk_bool Clock_Error_Read2020(char** text, double nominal_hz, uint8_t p
  * effect. */
 QKCOM_API qk_bool Clock_Freqency_Read2020(char** text, double nominal_hz, uint8_t position, uint8_t port);
 
-/* --- On the clock-test board, against 5 MHz. These switch the port to 9600 baud and leave it so. --- */
+/* --- On the clock-test board, against 5 MHz. These talk to the board at 9600 baud; the next call that uses
+ * the port with its own settings has their rate back. --- */
 
 /* The read gives status and result, "1,0.123", and is tried once. */
 QKCOM_API qk_bool Clock_Test_Start(double nominal_hz, int32_t seconds, uint8_t port);
