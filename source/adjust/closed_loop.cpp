@@ -177,8 +177,7 @@ private:
 
     bool ReviseCoilOutput() const {
         if (call_.Stopped()) return FailWith(error_text::kInterrupted);
-        Source_ReviseBackRC(call_, Meter().MeasuredData);
-        return true;
+        return WrittenBack(call_, Heeds::StopRequest, Source_ReviseBackRC(call_, Meter().MeasuredData));
     }
 
     // Correcting the harmonics moves the fundamental, so they get a second pass.
@@ -186,10 +185,11 @@ private:
 
     bool RevisePass() const {
         if (call_.Stopped()) return FailWith(error_text::kInterrupted);
-        if (ReviseByPartialMeter(call_)) return true;
+        if (const std::optional<bool> partial = ReviseByPartialMeter(call_)) {
+            return WrittenBack(call_, Heeds::StopRequest, *partial);
+        }
         if (Meter().StdMeterModel == "PS194U") {
-            Source_ReviseBackU(call_, Meter().MeasuredData);
-            return true;
+            return WrittenBack(call_, Heeds::StopRequest, Source_ReviseBackU(call_, Meter().MeasuredData));
         }
         if (MeasuresHarmonicsAtOnce()) {
             DebugLog("GLHarmOutputReviseType", "0");
@@ -200,7 +200,7 @@ private:
         SpareAnglesOf(wave_type_);
         if (call_.Stopped()) return FailWith(error_text::kInterrupted);
         if (!UsesSoftwareTables()) {
-            ReviseBack(call_);
+            if (!WrittenBack(call_, Heeds::StopRequest, ReviseBack(call_))) return false;
         } else if (!ReviseByTables(call_, MeterInUse(),
                                    {.count = 6,
                                     .pause = 3.0,

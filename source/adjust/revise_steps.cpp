@@ -86,16 +86,21 @@ bool CutShort(const SourceCall& call, Heeds heeds) {
     return heeds == Heeds::StopRequest ? call.Stopped() : call.SwitchedOff();
 }
 
-void ReviseBack(const SourceCall& call) {
+bool ReviseBack(const SourceCall& call) {
     const bool as_floats = SourceLink().FloatReviseMode && SourceControl().ForceFloatReviseMode != 1;
-    (as_floats ? Source_ReviseBackFloat : Source_ReviseBack)(call, Meter().MeasuredData);
+    return (as_floats ? Source_ReviseBackFloat : Source_ReviseBack)(call, Meter().MeasuredData);
 }
 
-bool ReviseByPartialMeter(const SourceCall& call) {
+bool WrittenBack(const SourceCall& call, Heeds heeds, bool taken) {
+    return taken || FailWith(CutShort(call, heeds) ? error_text::kInterrupted : error_text::kOutputFailed);
+}
+
+std::optional<bool> ReviseByPartialMeter(const SourceCall& call) {
     const std::string model = Meter().StdMeterModel;
-    if (model == "YT194I") Source_ReviseBackI(call, Meter().MeasuredData);
-    if (model == "YT194U") Source_ReviseBackU(call, Meter().MeasuredData);
-    return IsOneOf(model, "YT194I", "YT194U", "QK6646M");
+    if (model == "YT194I") return Source_ReviseBackI(call, Meter().MeasuredData);
+    if (model == "YT194U") return Source_ReviseBackU(call, Meter().MeasuredData);
+    if (model == "QK6646M") return true;
+    return std::nullopt;
 }
 
 bool ReviseTwice(const SourceCall& call, TSerialPort* meter, Heeds heeds) {
