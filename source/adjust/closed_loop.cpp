@@ -111,8 +111,9 @@ private:
         const Outcome outcome = SettleAndRevise(Loop::FirstEdition, Then::Revise);
         if (outcome != Outcome::Corrected) return outcome == Outcome::LeftAsItIs;
         if (!RestoreThreeWire(call_)) return false;
-        if (call_.Stopped() || !transformer_passes.Run(call_, MeterInUse(), Heeds::StopRequest)) {
-            return FailWith(error_text::kInterrupted);
+        if (call_.Stopped()) return FailWith(error_text::kInterrupted);
+        if (!transformer_passes.Run(call_, MeterInUse(), Heeds::StopRequest)) {
+            return call_.Stopped() ? FailWith(error_text::kInterrupted) : false;
         }
         Delay(1.2);
         LogElapsed("ReviseStableTime", since_loop);
@@ -208,7 +209,9 @@ private:
                                     .heeds = Heeds::StopRequest})) {
             return FailWith(error_text::kInterrupted);
         }
-        if (!ReviseTwice(call_, MeterInUse(), Heeds::StopRequest)) return FailWith(error_text::kInterrupted);
+        if (!ReviseTwice(call_, MeterInUse(), Heeds::StopRequest)) {
+            return call_.Stopped() ? FailWith(error_text::kInterrupted) : false;
+        }
         if (!IsOneOf(WaveType(), kSineWave, kDipWave)) AnnounceWaveToMeters();
         return !InHarmWaveTypes(WaveType()) || SourceLink().HarmOutputType != 1 || RaiseHarmonics();
     }

@@ -44,8 +44,7 @@ bool ReviseAfterCreep(const SourceCall& call, TSerialPort* meter, double seconds
     Delay(seconds);
     Output().HmcCT1Pass = true;
     if (CutShort(call, heeds)) return false;
-    if (ReadMeter(meter, 1)) Source_ReviseBack(call, Meter().MeasuredData);
-    return true;
+    return !ReadMeter(meter, 1) || WrittenBack(call, heeds, Source_ReviseBack(call, Meter().MeasuredData));
 }
 
 }  // namespace
@@ -112,7 +111,7 @@ bool ReviseTwice(const SourceCall& call, TSerialPort* meter, Heeds heeds) {
     if (!ReadMeter(meter, 3)) return true;
     if (const double deviation = Deviation(); deviation >= 0.01 && deviation < 0.05) {
         DebugLog("ReviseTwice", VoltsAndAmpsText(Meter().MeasuredData));
-        ReviseBack(call);
+        return WrittenBack(call, heeds, ReviseBack(call));
     }
     return true;
 }

@@ -47,7 +47,7 @@ bool WrittenBack(const SourceCall& call, Heeds heeds, bool taken);
 std::optional<bool> ReviseByPartialMeter(const SourceCall& call);
 
 // The MTE-K2008 is fine enough to be worth a second write-back. Nothing for other meters. False when it is
-// cut short.
+// cut short, and when the source does not take the reading: that says so in LastError.
 bool ReviseTwice(const SourceCall& call, TSerialPort* meter, Heeds heeds);
 
 // Corrects the set-point with the software tables until the deviation is within the limit, which marks the
@@ -82,7 +82,7 @@ public:
     // Before the first reading.
     TransformerPasses();
 
-    // False when it is cut short.
+    // False when it is cut short, and when the source does not take a reading: that says so in LastError.
     bool Run(const SourceCall& call, TSerialPort* meter, Heeds heeds) const;
 
 private:

@@ -55,7 +55,7 @@ bool RevisePass(const SourceCall& call, TSerialPort* meter, int wave_type) {
     } else if (!WrittenBack(call, Heeds::SwitchOff, ReviseBack(call))) {
         return false;
     }
-    ReviseTwice(call, meter, Heeds::SwitchOff);
+    if (!ReviseTwice(call, meter, Heeds::SwitchOff) && !call.SwitchedOff()) return false;
     if (LogsLevel(2)) {
         ReadMeter(meter, 3);
         DebugLog("ReviseAfter", VoltsAndAmpsText(Meter().MeasuredData));
@@ -137,7 +137,8 @@ bool CorrectOutput_New() {
         Output().OutputState = RunFlag::Idle;
         return false;
     }
-    transformer_passes.Run(call, meter, Heeds::SwitchOff);
+    // Cut short by a switch-off, it goes on; a reading that the source did not take ends it.
+    if (!transformer_passes.Run(call, meter, Heeds::SwitchOff) && !call.SwitchedOff()) return false;
     Delay(1.2);
     return EndWave(true);
 }

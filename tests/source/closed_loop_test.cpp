@@ -392,6 +392,17 @@ TEST_F(ClosedLoop, NewerTransformerBenchGetsASecondWriteBack) {
     ASSERT_TRUE(Adjust());
     EXPECT_NEAR(source->writes.back().time - source->writes.at(1).time, 5, 0.1);
     EXPECT_THAT(TakeRegisters(), ElementsAre(kSetPoint, kWriteBack, kWriteBack));
+
+    // One that the source does not take leaves the creep in the output.
+    for (const bool in_two_calls : {false, true}) {
+        Wire();
+        Set_HMC_New(1);
+        source->OnChange([this] {
+            if (source->writes.back().first == kWriteBack) source->refused = {kWriteBack};
+        });
+        EXPECT_FALSE(in_two_calls ? AdjustNew() && Adjust_Revise_New() : Adjust()) << in_two_calls;
+        EXPECT_EQ(LastError(), "信号源输出失败") << in_two_calls;
+    }
 }
 
 TEST_F(ClosedLoop, ALargeCurrentBehindATransformerIsWrittenBackAgain) {
