@@ -178,7 +178,7 @@ private:
 
     bool ReviseCoilOutput() const {
         if (call_.Stopped()) return FailWith(error_text::kInterrupted);
-        return WrittenBack(call_, Heeds::StopRequest, Source_ReviseBackRC(call_, Meter().MeasuredData));
+        return WrittenBack(call_, Source_ReviseBackRC(call_, Meter().MeasuredData));
     }
 
     // Correcting the harmonics moves the fundamental, so they get a second pass.
@@ -187,10 +187,10 @@ private:
     bool RevisePass() const {
         if (call_.Stopped()) return FailWith(error_text::kInterrupted);
         if (const std::optional<bool> partial = ReviseByPartialMeter(call_)) {
-            return WrittenBack(call_, Heeds::StopRequest, *partial);
+            return WrittenBack(call_, *partial);
         }
         if (Meter().StdMeterModel == "PS194U") {
-            return WrittenBack(call_, Heeds::StopRequest, Source_ReviseBackU(call_, Meter().MeasuredData));
+            return WrittenBack(call_, Source_ReviseBackU(call_, Meter().MeasuredData));
         }
         if (MeasuresHarmonicsAtOnce()) {
             DebugLog("GLHarmOutputReviseType", "0");
@@ -201,7 +201,7 @@ private:
         SpareAnglesOf(wave_type_);
         if (call_.Stopped()) return FailWith(error_text::kInterrupted);
         if (!UsesSoftwareTables()) {
-            if (!WrittenBack(call_, Heeds::StopRequest, ReviseBack(call_))) return false;
+            if (!WrittenBack(call_, ReviseBack(call_))) return false;
         } else if (!ReviseByTables(call_, MeterInUse(),
                                    {.count = 6,
                                     .pause = 3.0,

@@ -44,7 +44,7 @@ bool ReviseAfterCreep(const SourceCall& call, TSerialPort* meter, double seconds
     Delay(seconds);
     Output().HmcCT1Pass = true;
     if (CutShort(call, heeds)) return false;
-    return !ReadMeter(meter, 1) || WrittenBack(call, heeds, Source_ReviseBack(call, Meter().MeasuredData));
+    return !ReadMeter(meter, 1) || WrittenBack(call, Source_ReviseBack(call, Meter().MeasuredData));
 }
 
 }  // namespace
@@ -90,8 +90,8 @@ bool ReviseBack(const SourceCall& call) {
     return (as_floats ? Source_ReviseBackFloat : Source_ReviseBack)(call, Meter().MeasuredData);
 }
 
-bool WrittenBack(const SourceCall& call, Heeds heeds, bool taken) {
-    return taken || FailWith(CutShort(call, heeds) ? error_text::kInterrupted : error_text::kOutputFailed);
+bool WrittenBack(const SourceCall& call, bool taken) {
+    return taken || call.SwitchedOff() || FailWith(error_text::kOutputFailed);
 }
 
 std::optional<bool> ReviseByPartialMeter(const SourceCall& call) {
@@ -111,7 +111,7 @@ bool ReviseTwice(const SourceCall& call, TSerialPort* meter, Heeds heeds) {
     if (!ReadMeter(meter, 3)) return true;
     if (const double deviation = Deviation(); deviation >= 0.01 && deviation < 0.05) {
         DebugLog("ReviseTwice", VoltsAndAmpsText(Meter().MeasuredData));
-        return WrittenBack(call, heeds, ReviseBack(call));
+        return WrittenBack(call, ReviseBack(call));
     }
     return true;
 }

@@ -38,9 +38,10 @@ bool CutShort(const SourceCall& call, Heeds heeds);
 // Writes MeasuredData back, as floats where the source takes them. False when the source did not take it.
 bool ReviseBack(const SourceCall& call);
 
-// A write-back that the source did not take leaves the output as far off as it was: false, with the text of
-// a stop when the call was cut short, else with that of a source that did not take its data.
-bool WrittenBack(const SourceCall& call, Heeds heeds, bool taken);
+// A write-back that the source did not take leaves the output as far off as it was: false, with the text of a
+// source that did not take its data. One withdrawn at a switch-off is no fault of the source, and each
+// edition deals with the switch-off as it does elsewhere.
+bool WrittenBack(const SourceCall& call, bool taken);
 
 // Does what is due for a meter that allows no full write-back, and says whether the source took it. Nothing
 // for every other meter.

@@ -41,7 +41,7 @@ bool MustRaiseHarmonics() {
 // False when the source did not take the reading.
 bool RevisePass(const SourceCall& call, TSerialPort* meter, int wave_type) {
     if (const std::optional<bool> partial = ReviseByPartialMeter(call)) {
-        return WrittenBack(call, Heeds::SwitchOff, *partial);
+        return WrittenBack(call, *partial);
     }
     if (MeasuresHarmonicsAtOnce()) {
         DebugLog("GLHarmOutputReviseType", "0");
@@ -52,7 +52,7 @@ bool RevisePass(const SourceCall& call, TSerialPort* meter, int wave_type) {
     if (UsesSoftwareTables()) {
         LimitAmplifier(meter->GearInfo.Dest.U, meter->GearInfo.Dest.I);
         ReviseByTables(call, meter, {.count = 3, .pause = 2.0, .grades = CorrectionGrades(meter)});
-    } else if (!WrittenBack(call, Heeds::SwitchOff, ReviseBack(call))) {
+    } else if (!WrittenBack(call, ReviseBack(call))) {
         return false;
     }
     if (!ReviseTwice(call, meter, Heeds::SwitchOff) && !call.SwitchedOff()) return false;
