@@ -86,7 +86,8 @@ void ForgetSource() {
 }  // namespace
 
 bool DetectSourceProtocol(const PortHandle& port) {
-    SourceLink().AskedInCall = HostCall::Current();
+    // Only the source's own line says anything about the source.
+    if (IsSourceLine(port)) SourceLink().AskedInCall = HostCall::Current();
     // The envelope stays as it is during this read, so that a nested Power_Off still reaches the source.
     const auto reply =
         Retry({3}, [&] { return MReadNoEncrypt(port, kSourceSlave, kSourceVersionRegister, 1); });

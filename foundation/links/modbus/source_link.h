@@ -23,7 +23,7 @@ struct SourceLinkState {
     std::atomic<bool> EncryptEnabled = false;  // the port probes read it too
     std::string SessionKey;                    // never logged
     bool EnvelopeLost = false;                 // it was in use when the source left a detection unanswered
-    std::uint64_t AskedInCall = 0;             // the host's call that ran the last detection
+    std::uint64_t AskedInCall = 0;             // the host's call that last asked it on its own line
 
     int HarmVersion = 0;
     bool HarmABC = false;    // it takes harmonics per phase
@@ -43,7 +43,7 @@ bool DetectSourceProtocol(const PortHandle& port);
 // the source has been asked already in this call of the host's.
 bool DetectSourceOnce(const PortHandle& port);
 
-// On a dead line each detection costs seconds, so a call of the host's runs at most one.
+// On a dead line each detection costs seconds, so a call of the host's runs at most one on the source's line.
 bool SourceAskedInThisCall();
 
 // Whether this handle is the source's line.
