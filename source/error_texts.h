@@ -6,7 +6,7 @@ namespace qkcom::error_text {
 // Of the output sequences.
 inline constexpr char kBadPowerFactor[] = "功率因数无效";            // invalid power factor
 inline constexpr char kPreparationFailed[] = "信号源预置数据异常:";  // followed by the reason
-inline constexpr char kOutputFailed[] = "信号源输出失败";            // the source did not take the set-point
+inline constexpr char kOutputFailed[] = "信号源输出失败";            // the source did not take its data
 inline constexpr char kTestStopped[] = "实验停止";
 inline constexpr char kRangeNotSet[] = "档位设置失败";
 inline constexpr char kRangeNotReached[] = "检查设置失败";

@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "foundation/files/debug_log.h"
+#include "foundation/state/host_call.h"
 #include "platform/platform.h"
 #include "qkcom/types.h"
 
@@ -23,6 +24,7 @@ namespace qkcom {
 
 template <class Result>
 Result Guarded(Result failure, auto&& body) noexcept {
+    const HostCall call;
     Result result = failure;
     const auto run = [&] {
         try {

@@ -111,8 +111,9 @@ private:
         const Outcome outcome = SettleAndRevise(Loop::FirstEdition, Then::Revise);
         if (outcome != Outcome::Corrected) return outcome == Outcome::LeftAsItIs;
         if (!RestoreThreeWire(call_)) return false;
-        if (call_.Stopped() || !transformer_passes.Run(call_, MeterInUse(), Heeds::StopRequest)) {
-            return FailWith(error_text::kInterrupted);
+        if (call_.Stopped()) return FailWith(error_text::kInterrupted);
+        if (!transformer_passes.Run(call_, MeterInUse(), Heeds::StopRequest)) {
+            return call_.Stopped() ? FailWith(error_text::kInterrupted) : false;
         }
         Delay(1.2);
         LogElapsed("ReviseStableTime", since_loop);
@@ -177,8 +178,7 @@ private:
 
     bool ReviseCoilOutput() const {
         if (call_.Stopped()) return FailWith(error_text::kInterrupted);
-        Source_ReviseBackRC(call_, Meter().MeasuredData);
-        return true;
+        return WrittenBack(call_, Source_ReviseBackRC(call_, Meter().MeasuredData));
     }
 
     // Correcting the harmonics moves the fundamental, so they get a second pass.
@@ -186,10 +186,11 @@ private:
 
     bool RevisePass() const {
         if (call_.Stopped()) return FailWith(error_text::kInterrupted);
-        if (ReviseByPartialMeter(call_)) return true;
+        if (const std::optional<bool> partial = ReviseByPartialMeter(call_)) {
+            return WrittenBack(call_, *partial);
+        }
         if (Meter().StdMeterModel == "PS194U") {
-            Source_ReviseBackU(call_, Meter().MeasuredData);
-            return true;
+            return WrittenBack(call_, Source_ReviseBackU(call_, Meter().MeasuredData));
         }
         if (MeasuresHarmonicsAtOnce()) {
             DebugLog("GLHarmOutputReviseType", "0");
@@ -200,7 +201,7 @@ private:
         SpareAnglesOf(wave_type_);
         if (call_.Stopped()) return FailWith(error_text::kInterrupted);
         if (!UsesSoftwareTables()) {
-            ReviseBack(call_);
+            if (!WrittenBack(call_, ReviseBack(call_))) return false;
         } else if (!ReviseByTables(call_, MeterInUse(),
                                    {.count = 6,
                                     .pause = 3.0,
@@ -208,7 +209,9 @@ private:
                                     .heeds = Heeds::StopRequest})) {
             return FailWith(error_text::kInterrupted);
         }
-        if (!ReviseTwice(call_, MeterInUse(), Heeds::StopRequest)) return FailWith(error_text::kInterrupted);
+        if (!ReviseTwice(call_, MeterInUse(), Heeds::StopRequest)) {
+            return call_.Stopped() ? FailWith(error_text::kInterrupted) : false;
+        }
         if (!IsOneOf(WaveType(), kSineWave, kDipWave)) AnnounceWaveToMeters();
         return !InHarmWaveTypes(WaveType()) || SourceLink().HarmOutputType != 1 || RaiseHarmonics();
     }

@@ -44,8 +44,7 @@ bool ReviseAfterCreep(const SourceCall& call, TSerialPort* meter, double seconds
     Delay(seconds);
     Output().HmcCT1Pass = true;
     if (CutShort(call, heeds)) return false;
-    if (ReadMeter(meter, 1)) Source_ReviseBack(call, Meter().MeasuredData);
-    return true;
+    return !ReadMeter(meter, 1) || WrittenBack(call, Source_ReviseBack(call, Meter().MeasuredData));
 }
 
 }  // namespace
@@ -86,16 +85,21 @@ bool CutShort(const SourceCall& call, Heeds heeds) {
     return heeds == Heeds::StopRequest ? call.Stopped() : call.SwitchedOff();
 }
 
-void ReviseBack(const SourceCall& call) {
+bool ReviseBack(const SourceCall& call) {
     const bool as_floats = SourceLink().FloatReviseMode && SourceControl().ForceFloatReviseMode != 1;
-    (as_floats ? Source_ReviseBackFloat : Source_ReviseBack)(call, Meter().MeasuredData);
+    return (as_floats ? Source_ReviseBackFloat : Source_ReviseBack)(call, Meter().MeasuredData);
 }
 
-bool ReviseByPartialMeter(const SourceCall& call) {
+bool WrittenBack(const SourceCall& call, bool taken) {
+    return taken || call.SwitchedOff() || FailWith(error_text::kOutputFailed);
+}
+
+std::optional<bool> ReviseByPartialMeter(const SourceCall& call) {
     const std::string model = Meter().StdMeterModel;
-    if (model == "YT194I") Source_ReviseBackI(call, Meter().MeasuredData);
-    if (model == "YT194U") Source_ReviseBackU(call, Meter().MeasuredData);
-    return IsOneOf(model, "YT194I", "YT194U", "QK6646M");
+    if (model == "YT194I") return Source_ReviseBackI(call, Meter().MeasuredData);
+    if (model == "YT194U") return Source_ReviseBackU(call, Meter().MeasuredData);
+    if (model == "QK6646M") return true;
+    return std::nullopt;
 }
 
 bool ReviseTwice(const SourceCall& call, TSerialPort* meter, Heeds heeds) {
@@ -107,7 +111,7 @@ bool ReviseTwice(const SourceCall& call, TSerialPort* meter, Heeds heeds) {
     if (!ReadMeter(meter, 3)) return true;
     if (const double deviation = Deviation(); deviation >= 0.01 && deviation < 0.05) {
         DebugLog("ReviseTwice", VoltsAndAmpsText(Meter().MeasuredData));
-        ReviseBack(call);
+        return WrittenBack(call, ReviseBack(call));
     }
     return true;
 }

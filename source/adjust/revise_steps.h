@@ -1,6 +1,7 @@
 // The second half of a closed loop, in steps that the editions put together each in its own way.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "source/correction/stability.h"
@@ -34,14 +35,20 @@ inline Alarm CheckAlarm(std::string_view error, std::string_view log_tag) {
 enum class Heeds { SwitchOff, StopRequest };
 bool CutShort(const SourceCall& call, Heeds heeds);
 
-// Writes MeasuredData back, as floats where the source takes them.
-void ReviseBack(const SourceCall& call);
+// Writes MeasuredData back, as floats where the source takes them. False when the source did not take it.
+bool ReviseBack(const SourceCall& call);
 
-// Does what is due for a meter that allows no full write-back; false for every other meter.
-bool ReviseByPartialMeter(const SourceCall& call);
+// A write-back that the source did not take leaves the output as far off as it was: false, with the text of a
+// source that did not take its data. One withdrawn at a switch-off is no fault of the source, and each
+// edition deals with the switch-off as it does elsewhere.
+bool WrittenBack(const SourceCall& call, bool taken);
+
+// Does what is due for a meter that allows no full write-back, and says whether the source took it. Nothing
+// for every other meter.
+std::optional<bool> ReviseByPartialMeter(const SourceCall& call);
 
 // The MTE-K2008 is fine enough to be worth a second write-back. Nothing for other meters. False when it is
-// cut short.
+// cut short, and when the source does not take the reading: that says so in LastError.
 bool ReviseTwice(const SourceCall& call, TSerialPort* meter, Heeds heeds);
 
 // Corrects the set-point with the software tables until the deviation is within the limit, which marks the
@@ -76,7 +83,7 @@ public:
     // Before the first reading.
     TransformerPasses();
 
-    // False when it is cut short.
+    // False when it is cut short, and when the source does not take a reading: that says so in LastError.
     bool Run(const SourceCall& call, TSerialPort* meter, Heeds heeds) const;
 
 private:

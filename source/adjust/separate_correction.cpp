@@ -38,8 +38,11 @@ bool MustRaiseHarmonics() {
            Meter().StdMeterModel == "QK8622B";
 }
 
-void RevisePass(const SourceCall& call, TSerialPort* meter, int wave_type) {
-    if (ReviseByPartialMeter(call)) return;
+// False when the source did not take the reading.
+bool RevisePass(const SourceCall& call, TSerialPort* meter, int wave_type) {
+    if (const std::optional<bool> partial = ReviseByPartialMeter(call)) {
+        return WrittenBack(call, *partial);
+    }
     if (MeasuresHarmonicsAtOnce()) {
         DebugLog("GLHarmOutputReviseType", "0");
         ReviseHarmonics(call);
@@ -49,10 +52,10 @@ void RevisePass(const SourceCall& call, TSerialPort* meter, int wave_type) {
     if (UsesSoftwareTables()) {
         LimitAmplifier(meter->GearInfo.Dest.U, meter->GearInfo.Dest.I);
         ReviseByTables(call, meter, {.count = 3, .pause = 2.0, .grades = CorrectionGrades(meter)});
-    } else {
-        ReviseBack(call);
+    } else if (!WrittenBack(call, ReviseBack(call))) {
+        return false;
     }
-    ReviseTwice(call, meter, Heeds::SwitchOff);
+    if (!ReviseTwice(call, meter, Heeds::SwitchOff) && !call.SwitchedOff()) return false;
     if (LogsLevel(2)) {
         ReadMeter(meter, 3);
         DebugLog("ReviseAfter", VoltsAndAmpsText(Meter().MeasuredData));
@@ -64,6 +67,7 @@ void RevisePass(const SourceCall& call, TSerialPort* meter, int wave_type) {
         ReviseHarmonics(call);
         WaitForSourceStableEnhance(meter, 5.0, CorrectionGrades(meter));
     }
+    return true;
 }
 
 bool SettleAndRevise(const SourceCall& call, TSerialPort* meter) {
@@ -71,9 +75,8 @@ bool SettleAndRevise(const SourceCall& call, TSerialPort* meter) {
     switch (AwaitStableOutput(call, meter, Loop::SecondEdition)) {
         case Settling::NothingToCorrect: return true;
         case Settling::Stable:
-            RevisePass(call, meter, wave_type);
-            if (MeasuresHarmonicsAtOnce()) RevisePass(call, meter, wave_type);
-            return true;
+            return RevisePass(call, meter, wave_type) &&
+                   (!MeasuresHarmonicsAtOnce() || RevisePass(call, meter, wave_type));
         case Settling::MeterDead: return FailWith(error_text::kMeterDead);
         case Settling::OffTarget:
             if (CheckAlarm(error_text::kSecondEditionAlarm, "readalarmState") == Alarm::None) GiveUpOutput();
@@ -134,7 +137,8 @@ bool CorrectOutput_New() {
         Output().OutputState = RunFlag::Idle;
         return false;
     }
-    transformer_passes.Run(call, meter, Heeds::SwitchOff);
+    // Cut short by a switch-off, it goes on; a reading that the source did not take ends it.
+    if (!transformer_passes.Run(call, meter, Heeds::SwitchOff) && !call.SwitchedOff()) return false;
     Delay(1.2);
     return EndWave(true);
 }

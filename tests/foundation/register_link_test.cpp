@@ -180,10 +180,17 @@ TEST_F(RegisterLink, OnlyTheSourcesFramesTravelInTheEnvelope) {
 }
 
 TEST_F(RegisterLink, WriteFetchesTheKeyOfARestartedSource) {
+    const struct {
+        std::function<bool()> write;
+        const char* expected;
+    } cases[] = {{[] { return Set_HMC_CT1(42, kSourceCom); }, "0080: 00 00 00 42"},
+                 {[] { return SetHarmStandard(3, kSourceCom); }, "0238: 03 00"}};
     Source& source = Connect(Source::kEnveloped);
-    source.session_key = "another";
-    EXPECT_TRUE(Set_HMC_CT1(42, kSourceCom));
-    EXPECT_THAT(source.TakeWrites(), ElementsAre("0080: 00 00 00 42"));
+    for (const auto& [write, expected] : cases) {
+        source.session_key += '+';  // it has restarted
+        EXPECT_TRUE(write()) << expected;
+        EXPECT_THAT(source.TakeWrites(), ElementsAre(expected));
+    }
 }
 
 // Only the source's own silence on its own line says that it may have forgotten the key.

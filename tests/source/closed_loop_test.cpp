@@ -99,8 +99,23 @@ TEST_F(ClosedLoop, FloatsGoToASourceThatTakesThem) {
 
     SetForceFloatReviseMode(1);
     source->refused = {kWriteBack};
-    EXPECT_TRUE(Adjust());
+    EXPECT_FALSE(Adjust());
+    EXPECT_EQ(LastError(), "信号源输出失败");
     EXPECT_THAT(TakeRegisters(), ElementsAre(kSetPoint));
+}
+
+// A source that restarts between the two calls has a new key, which the write-back fetches.
+TEST_F(ClosedLoop, TheSecondEditionsFloatsReachARestartedSource) {
+    Configure("System", "EnvelopeDefaultKey", Source::kFirmwareKey);
+    Wire("QK8622B", Source::kEnveloped, 0x0010);
+    Detune();
+    ASSERT_TRUE(AdjustNew());
+    source->session_key = "restarted";
+    Com(kSourceCom).TakeSent();
+    EXPECT_TRUE(Adjust_Revise_New()) << LastError();
+    ExpectWithin(0.01, 220, 5, 60);
+    EXPECT_THAT(TakeRegisters(), ElementsAre(kSetPoint, 0x0156));
+    EXPECT_EQ(std::ranges::count(Com(kSourceCom).TakeSent(), "F9 F9 F9 F9 F9 B1 03 00 00 00 01 9E 3A"), 1);
 }
 
 TEST_F(ClosedLoop, SoftwareTablesLearnOnceAndAreUsedAgainAfterAReload) {
@@ -237,6 +252,10 @@ TEST_F(ClosedLoop, EveryFailureHasItsTextInEachLoop) {
         {[&] { source->noise = 0.2; }, "电压电流输出长时间稳定度不达标", "", "电压电流输出长时间稳定度不达标",
          true},
         {[] { Post(2.2, SourceTestStop); }, "中断执行", nullptr, "中断执行"},
+        {[&] {
+             source->refused = {kWriteBack, kCurrentsWriteBack};
+         },
+         "信号源输出失败", "信号源输出失败", "信号源输出失败"},
     };
     for (const auto& c : cases) {
         const auto expect = [&](const char* error, const std::function<bool()>& output) {
@@ -421,6 +440,17 @@ TEST_F(ClosedLoop, NewerTransformerBenchGetsASecondWriteBack) {
     ASSERT_TRUE(Adjust());
     EXPECT_NEAR(source->writes.back().time - source->writes.at(1).time, 5, 0.1);
     EXPECT_THAT(TakeRegisters(), ElementsAre(kSetPoint, kWriteBack, kWriteBack));
+
+    // One that the source does not take leaves the creep in the output.
+    for (const bool in_two_calls : {false, true}) {
+        Wire();
+        Set_HMC_New(1);
+        source->OnChange([this] {
+            if (source->writes.back().first == kWriteBack) source->refused = {kWriteBack};
+        });
+        EXPECT_FALSE(in_two_calls ? AdjustNew() && Adjust_Revise_New() : Adjust()) << in_two_calls;
+        EXPECT_EQ(LastError(), "信号源输出失败") << in_two_calls;
+    }
 }
 
 TEST_F(ClosedLoop, ALargeCurrentBehindATransformerIsWrittenBackAgain) {

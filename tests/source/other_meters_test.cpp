@@ -190,6 +190,16 @@ TEST_P(OtherMeters, TheK2008WritesBackAgainForASmallRemainder) {
         EXPECT_NEAR(source->Output().u[0], write_backs == 2 ? 220 : 220 * (1 + drift), 0.02);
         EXPECT_EQ(std::ranges::count(TakeRegisters(), kWriteBack), write_backs) << drift;
     }
+
+    // A second one that the source does not take leaves the remainder.
+    Wire<K2008>("MTE-K2008");
+    source->OnChange([this] {
+        if (source->writes.back().first != kWriteBack) return;
+        source->gain_error += 0.0002;
+        source->refused = {kWriteBack};
+    });
+    EXPECT_FALSE(Corrected());
+    EXPECT_EQ(LastError(), "信号源输出失败");
 }
 
 using MteMeter = OutputTest;

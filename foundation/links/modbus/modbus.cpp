@@ -65,15 +65,30 @@ void DetectSourceFirst(const PortHandle& port, int slave) {
 }
 
 // A source that has restarted has forgotten the session key and ignores what comes in the old envelope, so
-// a failed request to it renegotiates the envelope. Any other slave's failure, or one on another line, says
-// nothing about the source.
+// a failed request to it renegotiates the envelope, once in a call. Any other slave's failure, or one on
+// another line, says nothing about the source.
 bool MayHaveLostEnvelope(const PortHandle& port, int slave) {
-    return slave == kSourceSlave && SourceLink().EncryptEnabled && IsSourceLine(port);
+    return slave == kSourceSlave && SourceLink().EncryptEnabled && IsSourceLine(port) &&
+           !SourceAskedInThisCall();
 }
 
 bool Write(const PortHandle& port, ModbusPath path, const Bytes& request, Tries tries,
            const Withdrawn& withdrawn = {}) {
     return Acknowledged(tries, [&] { return Transact(port, path, request, withdrawn); });
+}
+
+// A write to the source asks it first, and renegotiates the envelope when a try goes unanswered.
+bool WriteKeepingEnvelope(const PortHandle& port, int slave, const Bytes& request, Tries tries,
+                          const Withdrawn& withdrawn) {
+    return Acknowledged(tries, [&] {
+        if (port) DetectSourceFirst(port, slave);
+        ModbusReply reply = Transact(port, ModbusPath::EncryptAware, request, withdrawn);
+        if (IsOneOf(reply.status, Status::Missing, Status::BadCrc) && MayHaveLostEnvelope(port, slave)) {
+            Delay(tries.pause);
+            DetectSourceProtocol(port);
+        }
+        return reply;
+    });
 }
 
 }  // namespace
@@ -99,22 +114,15 @@ bool MWriteSingle(const PortHandle& port, int slave, int register_no, int value)
 
 bool MWriteMultiRetry(const PortHandle& port, int slave, int first_register, ByteView data, Tries tries,
                       const Withdrawn& withdrawn) {
-    const Bytes request = WriteMultiRequest(slave, first_register, data);
-    return Acknowledged(tries, [&] {
-        if (port) DetectSourceFirst(port, slave);
-        ModbusReply reply = Transact(port, ModbusPath::EncryptAware, request, withdrawn);
-        if (IsOneOf(reply.status, Status::Missing, Status::BadCrc) && MayHaveLostEnvelope(port, slave)) {
-            Delay(tries.pause);
-            DetectSourceProtocol(port);
-        }
-        return reply;
-    });
+    return WriteKeepingEnvelope(port, slave, WriteMultiRequest(slave, first_register, data), tries,
+                                withdrawn);
 }
 
 bool MWriteMultiHexRetry(const PortHandle& port, int slave, int first_register, std::string_view hex,
                          Tries tries, const Withdrawn& withdrawn) {
     if (hex.size() % 2 != 0) return false;
     const Bytes request = WriteMultiRequest(slave, first_register, FromHex(hex));
+    if (slave == kSourceSlave) return WriteKeepingEnvelope(port, slave, request, tries, withdrawn);
     return Write(port, ModbusPath::EncryptAware, request, tries, withdrawn);
 }
 

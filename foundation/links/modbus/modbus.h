@@ -24,16 +24,18 @@ inline std::string ReadRegsHex(const PortHandle& port, int first_register, int c
     return ReadRegsHex_Slave(port, kSourceSlave, first_register, count);
 }
 
-// Function 6, one try. Silence from an enveloped source on its own line renegotiates the envelope: the source
-// may have restarted.
+// Function 6, one try. Silence from an enveloped source on its own line renegotiates the envelope, once in a
+// call of the host's: the source may have restarted.
 bool MWriteSingle(const PortHandle& port, int slave, int register_no, int value);
 
 // Function 16. Asks the source first as MRead does, and renegotiates the envelope after a try to the source
-// on its own line that failed. Once withdrawn, it writes no more and is false.
+// on its own line that failed, unless the source has been asked already in this call of the host's. Once
+// withdrawn, it writes no more and is false.
 bool MWriteMultiRetry(const PortHandle& port, int slave, int first_register, ByteView data, Tries tries,
                       const Withdrawn& withdrawn = {});
 
-// Function 16 from hex text, without detection or renegotiation.
+// Function 16 from hex text: to the source as MWriteMultiRetry, to any other slave without detection or
+// renegotiation.
 bool MWriteMultiHexRetry(const PortHandle& port, int slave, int first_register, std::string_view hex,
                          Tries tries, const Withdrawn& withdrawn = {});
 

@@ -8,6 +8,7 @@
 #include "foundation/links/modbus/envelope.h"
 #include "foundation/links/modbus/modbus.h"
 #include "foundation/serial/port_registry.h"
+#include "foundation/state/host_call.h"
 #include "foundation/text/text.h"
 
 namespace qkcom {
@@ -85,11 +86,19 @@ void ForgetSource() {
 }  // namespace
 
 bool DetectSourceProtocol(const PortHandle& port) {
+    // Only the source's own line says anything about the source.
+    if (IsSourceLine(port)) SourceLink().AskedInCall = HostCall::Current();
     // The envelope stays as it is during this read, so that a nested Power_Off still reaches the source.
     const auto reply =
         Retry({3}, [&] { return MReadNoEncrypt(port, kSourceSlave, kSourceVersionRegister, 1); });
     if (!reply) {
-        if (SourceLink().EncryptEnabled.exchange(false)) SourceLink().EnvelopeLost = true;
+        // Without the envelope the source hears nothing, so it must be asked again before it is next talked
+        // to.
+        SourceLinkState& link = SourceLink();
+        if (link.EncryptEnabled.exchange(false)) {
+            link.EnvelopeLost = true;
+            link.SourceIdentified = false;
+        }
         return false;
     }
 
@@ -102,7 +111,13 @@ bool DetectSourceProtocol(const PortHandle& port) {
 }
 
 bool DetectSourceOnce(const PortHandle& port) {
-    return SourceLink().SourceIdentified || DetectSourceProtocol(port);
+    if (SourceLink().SourceIdentified) return true;
+    return !SourceAskedInThisCall() && DetectSourceProtocol(port);
+}
+
+bool SourceAskedInThisCall() {
+    const std::uint64_t call = HostCall::Current();
+    return call != 0 && SourceLink().AskedInCall == call;
 }
 
 bool IsSourceLine(const PortHandle& port) { return port && port.Value() == SourceHandle().Value(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "foundation/serial/port_handle.h"
@@ -22,6 +23,7 @@ struct SourceLinkState {
     std::atomic<bool> EncryptEnabled = false;  // the port probes read it too
     std::string SessionKey;                    // never logged
     bool EnvelopeLost = false;                 // it was in use when the source left a detection unanswered
+    std::uint64_t AskedInCall = 0;             // the host's call that last asked it on its own line
 
     int HarmVersion = 0;
     bool HarmABC = false;    // it takes harmonics per phase
@@ -36,8 +38,13 @@ inline SourceLinkState& SourceLink() { return LibraryState<SourceLinkState>(); }
 bool DetectSourceProtocol(const PortHandle& port);
 
 // DetectSourceProtocol, unless the source has told its generation already. One that a meter read assumed
-// does not count: the envelope, the current limit and the harmonic flags are still unknown.
+// does not count: the envelope, the current limit and the harmonic flags are still unknown. Nor does one
+// whose envelope was lost: the source then ignores whatever the library sends. False without asking when
+// the source has been asked already in this call of the host's.
 bool DetectSourceOnce(const PortHandle& port);
+
+// On a dead line each detection costs seconds, so a call of the host's runs at most one on the source's line.
+bool SourceAskedInThisCall();
 
 // Whether this handle is the source's line.
 bool IsSourceLine(const PortHandle& port);

@@ -90,8 +90,8 @@ QKCOM_API qk_bool Adjust_CUST_New(int32_t wiring, double frequency, double ua, d
                                   double phi_a, double phi_b, double phi_c, const char* model, uint8_t port);
 
 /* Waits for the last output to be stable and corrects it; after a three-wire output it also puts the meter
- * into three-wire mode. False without an output before, with a silent meter, and for an output that stays far
- * off or never settles. SourceTestStop does not end it. */
+ * into three-wire mode. False without an output before, with a silent meter, for an output that stays far
+ * off or never settles, and when the source does not take the reading. SourceTestStop does not end it. */
 QKCOM_API qk_bool Adjust_Revise_New(void);
 
 /* --- Other corrections --- */
