@@ -54,7 +54,8 @@ std::string Recv645Frame(const PortHandle& port, Recv645Mode mode) {
         hex += ToHex(bytes);
         return IsProtocolFrame(hex, FrameRule::Dlt645);
     });
-    const bool rejected = mode == Recv645Mode::RejectAbnormal && IsAbnormal(hex);
+    // Only a whole frame has a control byte to judge; a cut one is a failure either way.
+    const bool rejected = complete && mode == Recv645Mode::RejectAbnormal && IsAbnormal(hex);
     return complete && !rejected ? hex : kRecvBad;
 }
 

@@ -84,6 +84,7 @@ TEST_F(Rs485, A645FrameIsFoundAtItsRealStartAndTakenOnlyIntact) {
         std::string taken;
     } cases[] = {
         {"33 68 AA AA AA AA AA AA AA" + std::string{kReadReply}, kReadReply},
+        {"68 01 00 00", "RECV_BAD"},
         {bad_sum, "RECV_BAD"},
         {hit_length, "RECV_BAD"},
     };
