@@ -6,7 +6,7 @@
 namespace qkcom {
 
 UnitReply Ask(int port_no, std::uint8_t address, std::uint8_t command) {
-    return UnitBus{port_no}.Ask(address, command);
+    return address == kBroadcast ? UnitReply{} : ErrUnit_SendCommand(port_no, address, command);
 }
 
 BoardReply Ask(const Board& board, std::uint8_t command, const Bytes& data) {

@@ -41,7 +41,8 @@ UnitReply UnitBus::SendFrame(const Bytes& frame) const {
 }
 
 UnitReply UnitBus::Ask(std::uint8_t address, std::uint8_t command, const Bytes& data) const {
-    return address == kBroadcast ? UnitReply{} : Send(address, command, data);
+    UnitReply reply = Send(address, command, data);
+    return address == kBroadcast ? UnitReply{} : reply;
 }
 
 UnitReply UnitBus::BroadcastTwice(double pause, std::uint8_t command, const Bytes& data) const {

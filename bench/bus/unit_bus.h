@@ -42,7 +42,8 @@ public:
     UnitReply Send(std::uint8_t address, std::uint8_t command, const Bytes& data = {}) const;
     UnitReply SendFrame(const Bytes& frame) const;
 
-    // A read. No unit answers at the broadcast address, so a read there fails without being sent.
+    // A read. The link writes a frame to the broadcast address once and awaits nothing, since no unit may
+    // answer there; so a read there fails.
     UnitReply Ask(std::uint8_t address, std::uint8_t command, const Bytes& data = {}) const;
 
     // Nobody acknowledges a broadcast, so some are sent again after `pause` seconds. The second one counts.

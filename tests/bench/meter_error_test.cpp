@@ -147,13 +147,27 @@ TEST_F(ErrorTest, CountsBecomeEnergies) {
 }
 
 // Position 190 is the broadcast address, at which no unit can answer.
+// Position 190 is the broadcast address: its frame goes out once, and no unit may answer it.
 TEST_F(ErrorTest, NoReadOfAllPositionsPassesForAReading) {
+    const std::string counts = "FE FE FE FE FE 01 FF 06 18 18 17";
     Check({
-        {CALL(Count_Read(&out.number, 190, kBusCom)), {}, kSilence, "0", false},
-        {CALL(Error_Read(out.text, 190, kBusCom)), {}, kSilence, "", false},
-        {CALL(ConstPulse_Read(&out.real, &out.real2, 1000, 190, kBusCom)), {}, kSilence, kNoOutput, false},
-        {CALL(Clock_Error_Read(out.text, 1, 1, 190, kBusCom)), {}, kSilence, "", false},
-        {CALL(Trip_Read(&out.number, 190, kBusCom)), {}, kSilence, "-1", false},
+        {CALL(Count_Read(&out.number, 190, kBusCom)), {counts}, kSilence, "0", false},
+        {CALL(Error_Read(out.text, 190, kBusCom)), {"FE FE FE FE FE 01 FF 06 03 03 17"}, kSilence, "", false},
+        {CALL(ConstPulse_Read(&out.real, &out.real2, 1000, 190, kBusCom)),
+         {counts},
+         kSilence,
+         kNoOutput,
+         false},
+        {CALL(Clock_Error_Read(out.text, 1, 1, 190, kBusCom)),
+         {"FE FE FE FE FE 01 FF 06 28 28 17"},
+         kSilence,
+         "",
+         false},
+        {CALL(Trip_Read(&out.number, 190, kBusCom)),
+         {"FE FE FE FE FE 01 FF 06 3E 3E 17"},
+         kSilence,
+         "-1",
+         false},
     });
 }
 

@@ -4,7 +4,7 @@
  *
  * Positions  count from 1. Position 0 means all positions where a function says so: nobody answers then, and
  *            the result is true once the command is written. Elsewhere 0 is the bench's common board.
- *            Position 190 has the address of a broadcast, at which a read is false and not sent.
+ *            Position 190 has the address of a broadcast, at which a read is sent once and is false.
  * Results    are true when the unit answered, in one of three tries. A number that is not finite is
  *            false, and nothing is sent. When the port does not open, no output is written.
  * Constants  are in pulses per kWh.
