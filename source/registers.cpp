@@ -157,7 +157,8 @@ bool SwitchOutputOff() {
     output.AmpMaxU = output.AmpMaxI = kNoAmplifierLimit;
     Target_SetZero();
     const bool off = Source_SetOutput(SourceCall{}, output.OutputParams);
-    LiftOwnAmplifierLimits();
+    // A source that did not take the zero would hold up the news that the terminals may be live.
+    if (off) LiftOwnAmplifierLimits();
     return off;
 }
 

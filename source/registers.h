@@ -32,7 +32,7 @@ bool Source_SetOutput(const SourceCall& call, Power_Data point);
 bool Source_SendInsideAdjust(const SourceCall& call, const Power_Data& point);
 
 // Switches the output off for good, on the port in the source's slot; every call under way is bound by it.
-// Then lifts the amplifier limits that an output gave the source itself.
+// Once the source has taken the zero, lifts the amplifier limits that an output gave the source itself.
 bool SwitchOutputOff();
 
 // SwitchOutputOff, as the library's own answer to an alarm.
@@ -58,7 +58,7 @@ bool SetAmplifierMaxI(double amperes, Tries tries = kSourceTries);
 void LimitAmplifier(double volts, double amperes);
 
 // Lifts what LimitAmplifier has left on the source. Every output that may have set limits of its own does so
-// on its way out, or a later output would run under them; so does every switch-off, after its zero.
+// on its way out, or a later output would run under them; so does every switch-off that the source takes.
 void LiftOwnAmplifierLimits();
 
 // Four hex digits, or "RECV_BAD".

@@ -178,7 +178,9 @@ qk_bool Adjust_CUST_New(int32_t wiring, double frequency, double ua, double ub, 
         const std::optional<AdjustRequest> request =
             CustomRequest(wiring, frequency, {ua, ub, uc}, {ia, ib, ic}, {angle_ub, angle_uc},
                           {phi_a, phi_b, phi_c}, model, port);
-        return request && SecondEdition("Adjust_CUST_New", *request);  // this edition leaves LastError alone
+        if (request) return SecondEdition("Adjust_CUST_New", *request);
+        DebugLog("Adjust_type", "Adjust_CUST_New");  // this edition leaves LastError alone
+        return false;
     });
 }
 

@@ -180,7 +180,7 @@ int32_t SourceClear_Fun(const char* port_name) {
         AnnounceSwitchOff();
         const StopSetAside earlier_stop;
         const bool off = OutputZero(SourceCall{});
-        LiftOwnAmplifierLimits();
+        if (off) LiftOwnAmplifierLimits();
         Delay(1.0);
         return off;
     });

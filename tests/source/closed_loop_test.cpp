@@ -212,6 +212,23 @@ TEST_F(ClosedLoop, EveryExitOfAnOutputLiftsTheLimitsItSetItself) {
     }
 }
 
+// When the source has stopped answering, the host must learn at once that the terminals may still be live.
+// Limits that the output left can wait for a switch-off that the source takes.
+TEST_F(ClosedLoop, AFailedSwitchOffIsReportedWithoutWaitingForTheLimits) {
+    std::vector<double> durations;
+    for (const bool tables : {false, true}) {
+        Wire();
+        SetSoftwareReviseMode(tables);
+        Post(3, [&] {
+            Com(kSourceCom).drop_requests = 1000;
+            durations.push_back(Duration([] { EXPECT_FALSE(Power_Off(kSourceCom)); }));
+        });
+        EXPECT_FALSE(Adjust());
+    }
+    ASSERT_EQ(durations.size(), 2U);
+    EXPECT_NEAR(durations[1], durations[0], 0.05) << "with the limits that the tables set";
+}
+
 TEST_F(ClosedLoop, AKnownLoadPointIsStillHeldToTheLimitsOfEveryOutput) {
     const struct {
         std::function<void()> fault;

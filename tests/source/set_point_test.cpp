@@ -168,6 +168,35 @@ TEST_F(SetPoint, AnAngleThatIsNoNumberIsRefusedWithAReason) {
     }
 }
 
+// Either edition still names the call in the log, so that the refusal can be told from a call that never
+// came. The second edition leaves the host's last reason alone, as it does on every failure.
+TEST_F(SetPoint, ARefusedAngleStillNamesTheCallInTheLog) {
+    StartLog();
+    const char* meter = model.c_str();
+    const struct {
+        std::function<bool()> request;
+        const char* line;
+        const char* reason;
+    } cases[] = {
+        {[&] { return Adjust_CUST(1, 50, 220, 220, 220, 5, 5, 5, 120, 240, kNaN, 0, 0, meter, kSourceCom); },
+         "Adjust_type=Adjust_cust", "调整源和档位失败"},
+        {[&] {
+             return Adjust_CUST_New(1, 50, 220, 220, 220, 5, 5, 5, 120, 240, kNaN, 0, 0, meter, kSourceCom);
+         },
+         "Adjust_type=Adjust_CUST_New", "打开串口失败"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_FALSE(Adjust_UI(1, 220, 5, 50, 0, 0, 100, 100, "H", "1.0", meter, kMissingCom));
+        TakeLog();
+        for (const int port : {kSourceCom, kMeterCom, kBusCom}) Com(port).TakeSent();
+        EXPECT_FALSE(c.request());
+        EXPECT_THAT(TakeLog(), ElementsAre(c.line));
+        EXPECT_EQ(LastError(), c.reason);
+        for (const int port : {kSourceCom, kMeterCom, kBusCom}) EXPECT_THAT(Com(port).TakeSent(), IsEmpty());
+    }
+}
+
 TEST_F(SetPoint, InsideCorrectionGoesToRegisterZero) {
     const auto adjust = [](int wave_type) {
         return AdjustSourceInsideWithStdMeter(2, wave_type, 50, 10, 20, 30, 0.4, 0.5, 0.6, 10, 20, 30, 120,
