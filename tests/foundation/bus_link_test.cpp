@@ -1,4 +1,6 @@
 // The links of the error units and the boards, and the run lamp.
+#include <functional>
+
 #include "foundation/links/bus/board_link.h"
 #include "foundation/links/bus/err_unit_link.h"
 #include "foundation/links/bus/run_state.h"
@@ -56,6 +58,35 @@ TEST_F(BusLink, BadRepliesCostATry) {
 
     EXPECT_NEAR(Duration([] { EXPECT_FALSE(Send({1, 0x42, 0x0C})); }), 3 * 0.505, 0.005);
     EXPECT_NEAR(Duration([] { EXPECT_FALSE(Send({1, 0x42, 0x11})); }), 3 * 3.0, 0.005);
+}
+
+// A unit that answered late answers into the wait of the next device asked. Its reply is passed over and the
+// same try goes on to take the asked device's own; alone, it is no reply at all.
+TEST_F(BusLink, ReplyFromAnotherAddressIsPassedOverWithinTheTry) {
+    const PortHandle port = HandleOf(Ports().ErrUnitPort);
+    const auto unit = [&] { return ErrUnit_SendFrame(port, ErrUnitFrame({1, 0x55, 0x03})); };
+    const auto clock_board = [&] {
+        return ErrUnit_SendClockFrame(port, ErrUnitFrame({1, kClockBoard, 0x03}));
+    };
+    const struct {
+        std::function<std::optional<Bytes>()> read;
+        int asked;
+        int tries;
+    } cases[] = {{unit, 0x55, 3}, {clock_board, kClockBoard, 1}};
+    const Bytes late = Hex("FE FE") + BusFrame(1, 0x46, "1 00500");
+    for (const bool enveloped_source : {false, true}) {
+        SourceLink().EncryptEnabled = enveloped_source;
+        for (const auto& [read, asked, tries] : cases) {
+            const Bytes own = BusFrame(1, asked, "2 00123");
+            line.Script({late + own});
+            EXPECT_EQ(read(), own) << asked;
+            EXPECT_THAT(line.TakeSent(), SizeIs(1)) << asked;
+
+            line.Script(std::vector(tries, late));
+            EXPECT_EQ(read(), std::nullopt) << asked;
+            EXPECT_THAT(line.TakeSent(), SizeIs(tries)) << asked;
+        }
+    }
 }
 
 TEST_F(BusLink, ClockBoardHasItsOwnRules) {

@@ -1,5 +1,4 @@
-// The breaker box and the auxiliary units against a Modbus slave that we did not write. The box's coil read
-// is missing here: its reply of two bytes a coil is not standard Modbus.
+// The breaker box and the auxiliary units against a Modbus slave that we did not write.
 #include <array>
 #include <vector>
 
@@ -40,6 +39,16 @@ TEST_F(RealBreakerBox, EachControlHasItsCoilAndItsSense) {
     EXPECT_TRUE(CB_AutoControl(kBoxSlave, 0, kCom));
     EXPECT_TRUE(CB_Reset(kBoxSlave, kCom));
     EXPECT_THAT(Coils(), ElementsAre(1, 0, 0, 0));
+}
+
+// A standard slave packs the coil into one byte.
+TEST_F(RealBreakerBox, ControlStateIsTheRemoteCoil) {
+    int32_t state = -1;
+    EXPECT_TRUE(CB_ReadControlState(&state, kBoxSlave, kCom));
+    EXPECT_EQ(state, 0);
+    EXPECT_TRUE(CB_RemoteControl(kBoxSlave, 0, kCom));
+    EXPECT_TRUE(CB_ReadControlState(&state, kBoxSlave, kCom));
+    EXPECT_EQ(state, 1);
 }
 
 TEST_F(RealBreakerBox, ParametersAreWrittenAndReadBack) {
