@@ -111,8 +111,9 @@ QKCOM_API qk_bool SetSPowerCalcMode(int32_t mode);
 /* The VD meters' currents are not scaled by their current range. */
 QKCOM_API void Set_BackRate(int32_t flag);
 
-/* The current range of a VD meter, by which its currents are scaled; 1 at load. A VD-6222 that refuses a
- * range setting stays at the range that it last took. */
+/* The current range of a VD meter, by which its currents are scaled; 1 at load. A range setting changes it
+ * only once a VD-6222 took its current range. The standard constant of a VD-6222 sets it too, to the range
+ * of the current that the constant is for: at an output with current, and in GetStdConstByModel. */
 QKCOM_API double getCTRate(void);
 
 /* --- Error units and boards --- */

@@ -90,7 +90,8 @@ QKCOM_API void SetStdConst(double constant);
 QKCOM_API double GetStdHarmConst(void);
 
 /* Makes `model` the main meter and gives its constant in the ranges for this voltage and current; 24000000
- * for an unknown model. The constant in use does not change. */
+ * for an unknown model. The constant in use does not change, but for a VD-6222 getCTRate, by which its
+ * currents are scaled, becomes the current range of `amperes`. */
 QKCOM_API double GetStdConstByModel(double volts, double amperes, const char* model);
 
 /* Does nothing: the VD meters are always Modbus slave 55. */
