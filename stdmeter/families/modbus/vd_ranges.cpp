@@ -131,10 +131,10 @@ bool SetStdMeterRange_VD6222(const PortHandle& port, int wiring, double volts, d
     meter.WriteAndPause(kClearedWithWiring, 0);
     meter.WriteAndPause(kReactive, TextToInt(GetCommaField(wiring_code, 2)));
     if (meter.Write(kVoltRange, TextToInt(volt_code))) Meter().StdMeterVoltCode = volt_code;
-    // The readings are relative to the range that the meter is in, which takes both registers.
-    const bool gain_taken = meter.Write(kGain, current.gain);
-    const bool range_taken = meter.Write(kCurrentRangeIndex, current.range_index);
-    if (gain_taken && range_taken) Options().CTRate = current.amperes;
+    // The readings are relative to the range that the meter is in, which its range index names; the gain
+    // changes only their resolution.
+    meter.Write(kGain, current.gain);
+    if (meter.Write(kCurrentRangeIndex, current.range_index)) Options().CTRate = current.amperes;
     return meter.AllTaken();
 }
 

@@ -141,6 +141,7 @@ TEST_F(VdMeter, ASettingHoldsOnlyWhenTheMeterTookEveryRegister) {
     } cases[] = {
         {"VD-6222B", {92, 96, 112}, 1, "0003"},
         {"VD-6222B", {96, 112}, 1, "0001"},
+        {"VD-6222B", {96}, 5, "0001"},
         {"VD-6222D", {112}, 1, "0001"},
         {"VD-6222B", {0x040C}, 5, "0001"},
         {"VD-6222C", {32}, 1, ""},
