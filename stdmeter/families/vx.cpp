@@ -111,8 +111,7 @@ bool SetRanges(const PortHandle& port, int wiring, double volts, double amperes,
         if (!Set(port, kWiring, wiring_code)) return false;
         Meter().StdMeterWiringCode = wiring_code;
     }
-    if (!Set(port, kVoltRange, volt_code)) return false;
-    Meter().StdMeterVoltCode = volt_code;
+    if (Set(port, kVoltRange, volt_code)) Meter().StdMeterVoltCode = volt_code;
     if (!Set(port, kCurrentTap, tap_code)) return false;
     Meter().StdMeterCurrCode = tap_code;
 

@@ -14,8 +14,7 @@ Reader ReadStdMeter_VX6422;
 Decoder DecodeStdMeter_VX6422;
 Decoder DecodeStdMeter_VX6424A;
 
-// False when the meter does not take a new wiring mode, the voltage range or the current tap. Its answer to
-// the current sub-range is not examined.
+// False when the meter does not take a new wiring mode or the current tap.
 RangeSetter SetStdMeterRange_VX6422;
 RangeSetter SetStdMeterRange_VX6424A;
 

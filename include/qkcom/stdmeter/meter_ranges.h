@@ -16,8 +16,7 @@
 /* Takes the model in any accepted spelling and opens `port` with the settings that it needs. In the
  * low-current mode (revise mode 2) a current up to 12 mA counts tenfold, one up to 1.2 mA a hundredfold.
  * Ends with the wait DelayAfterGearChange of qkcomconf.ini. False when the meter does not take the setting:
- * a QN meter has to acknowledge each of its three commands, a VD-6222 each register written, a VX6422 or
- * VX6424A its wiring mode, voltage range and current tap. */
+ * a QN meter has to acknowledge each of its three commands. */
 QKCOM_API qk_bool Set_Standard_Meter_Range(int32_t wiring, double volts, double amperes, const char* model,
                                            uint8_t port);
 
