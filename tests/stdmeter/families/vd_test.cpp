@@ -139,12 +139,9 @@ TEST_F(VdMeter, ASettingHoldsOnlyWhenTheMeterTookEveryRegister) {
         double range;           // CTRate after the refused setting
         const char* volt_code;  // the voltage range that the library notes
     } cases[] = {
-        {"VD-6222B", {92, 96, 112}, 1, "0003"},
-        {"VD-6222B", {96, 112}, 1, "0001"},
-        {"VD-6222B", {96}, 5, "0001"},
-        {"VD-6222D", {112}, 1, "0001"},
-        {"VD-6222B", {0x040C}, 5, "0001"},
-        {"VD-6222C", {32}, 1, ""},
+        {"VD-6222B", {92, 96, 112}, 1, "0003"}, {"VD-6222B", {96, 112}, 1, "0001"},
+        {"VD-6222B", {96}, 5, "0001"},          {"VD-6222D", {112}, 1, "0001"},
+        {"VD-6222B", {0x040C}, 5, "0001"},      {"VD-6222C", {32}, 1, ""},
         {"VD-6222C", {0x0408}, 5, ""},
     };
     for (const Setter set : {by_dispatch, bare}) {
