@@ -33,6 +33,9 @@ public:
     // The output has been switched off since this call began.
     bool SwitchedOff() const { return SourceControl().SwitchOffs != switch_offs_; }
 
+    // Its current has been taken away since this call began.
+    bool Paused() const { return SourceControl().Pauses != pauses_; }
+
     // Switched off, or asked to stop.
     bool Stopped() const;
 
@@ -46,6 +49,7 @@ public:
 private:
     PortHandle port_ = SourceHandle();
     std::uint64_t switch_offs_ = SourceControl().SwitchOffs;
+    std::uint64_t pauses_ = SourceControl().Pauses;
 };
 
 // Whoever switches the output off, or takes its current away, says so first. It binds every call under way.

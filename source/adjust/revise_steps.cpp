@@ -91,7 +91,7 @@ bool ReviseBack(const SourceCall& call) {
 }
 
 bool WrittenBack(const SourceCall& call, bool taken) {
-    return taken || call.SwitchedOff() || FailWith(error_text::kOutputFailed);
+    return taken || call.SwitchedOff() || call.Paused() || FailWith(error_text::kOutputFailed);
 }
 
 std::optional<bool> ReviseByPartialMeter(const SourceCall& call) {

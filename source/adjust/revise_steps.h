@@ -39,8 +39,8 @@ bool CutShort(const SourceCall& call, Heeds heeds);
 bool ReviseBack(const SourceCall& call);
 
 // A write-back that the source did not take leaves the output as far off as it was: false, with the text of a
-// source that did not take its data. One withdrawn at a switch-off is no fault of the source, and each
-// edition deals with the switch-off as it does elsewhere.
+// source that did not take its data. One withdrawn at a switch-off or a pause is no fault of the source, and
+// each edition deals with the switch-off as it does elsewhere, and goes on after the pause.
 bool WrittenBack(const SourceCall& call, bool taken);
 
 // Does what is due for a meter that allows no full write-back, and says whether the source took it. Nothing

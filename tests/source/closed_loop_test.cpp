@@ -118,6 +118,31 @@ TEST_F(ClosedLoop, TheSecondEditionsFloatsReachARestartedSource) {
     EXPECT_EQ(std::ranges::count(Com(kSourceCom).TakeSent(), "F9 F9 F9 F9 F9 B1 03 00 00 00 01 9E 3A"), 1);
 }
 
+// A write-back that the library withdraws because the host paused the output meanwhile says nothing about
+// the source: neither edition fails for it, and the pause stands.
+TEST_F(ClosedLoop, AWriteBackWithdrawnAtAPauseIsNoFailureOfTheSource) {
+    for (const bool in_two_calls : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "in two calls " << in_two_calls);
+        Wire();
+        Detune();
+        if (in_two_calls) {
+            ASSERT_TRUE(AdjustNew());
+        }
+        source->refused = {kWriteBack};
+        bool paused = false;
+        Com(kSourceCom).AnswerWith([&](const sim::Bytes& request) {
+            if (Contains(request, Hex("B1 10 00 3A")) && !std::exchange(paused, true)) {
+                Post(0, [] { EXPECT_TRUE(Power_Pause(kSourceCom)); });
+            }
+            return sim::Bytes{};
+        });
+        EXPECT_TRUE(in_two_calls ? Adjust_Revise_New() : Adjust()) << LastError();
+        ASSERT_TRUE(paused);
+        EXPECT_NE(LastError(), "信号源输出失败");
+        EXPECT_THAT(source->set_point.i, Each(0));
+    }
+}
+
 TEST_F(ClosedLoop, SoftwareTablesLearnOnceAndAreUsedAgainAfterAReload) {
     for (const int wiring : {1, 2, 0}) {
         for (const bool learnt : {false, true}) {
