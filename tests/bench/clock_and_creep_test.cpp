@@ -118,6 +118,22 @@ TEST_F(ClockTest, BoardsRateIsNotLeftOnTheBus) {
     EXPECT_EQ(settings.Text(), "19200,N,8,1");
 }
 
+// A unit call nested in the board's wait puts the units' rate back on the bus; the board's next try must
+// still go out at the board's rate.
+TEST_F(ClockTest, BoardsRetriesKeepItsRate) {
+    ConfigDevicePortInfo("errunit=19200,N,8,1;");
+    line.drop_replies = 1;
+    Post(0.2, [] { EXPECT_TRUE(Error_Start(1, 1200, 10, kBusCom)); });
+    EXPECT_TRUE(Clock_Test_Start(1, 10, kBusCom));
+
+    std::vector<std::pair<int, int>> rates;  // bus address, baud
+    for (const sim::Transmission& write : line.writes) {
+        rates.emplace_back(static_cast<unsigned char>(write.bytes.at(6)), write.settings.baud);
+    }
+    EXPECT_THAT(
+        rates, ElementsAre(testing::Pair(0xA9, 9600), testing::Pair(0x42, 19200), testing::Pair(0xA9, 9600)));
+}
+
 TEST_F(ClockTest, LogLines) {
     StartLog(2);
     Clock_Error_Start2020(3, 2, 1, 0.5, 60, kBusCom);
