@@ -229,20 +229,31 @@ TEST_F(OutputSequence, ARefusedZeroLeavesTheLampShowingTheOutput) {
 }
 
 // A lamp that has once answered is asked three times over for every change; the terminals must not stay live
-// meanwhile, whoever switches them off.
+// meanwhile, whoever switches them off. Nor may the zero wait behind a lamp that already shows the output, as
+// when the port-name switch-off first drops the voltages.
 TEST_F(OutputSequence, TheZeroGoesOutBeforeTheLampHears) {
     const auto is_zero = [](const sim::RegisterWrite& write) {
         return write.first == kSetPoint && write.data.substr(2, 18) == sim::Bytes(18, 0);
+    };
+    std::optional<double> called;  // when the host asked for the switch-off
+    const auto call = [&](const std::function<void()>& switch_off) {
+        called = sim::Seconds();
+        switch_off();
     };
     const struct {
         const char* name;
         std::function<void()> switch_off;
     } cases[] = {
-        {"Power_Off", [] { Power_Off(kSourceCom); }},
-        {"by port name", [] { SourceClear_Fun("COM3"); }},
+        {"Power_Off", [&] { call([] { Power_Off(kSourceCom); }); }},
+        {"by port name", [&] { call([] { SourceClear_Fun("COM3"); }); }},
+        {"by port name in an output's wait",
+         [&] {
+             Post(3, [&] { call([] { SourceClear_Fun("COM3"); }); });
+             EXPECT_FALSE(Adjust(230));
+         }},
         {"stop in an output's wait",
-         [this] {
-             Post(3, [] { Power_Off(kSourceCom); });
+         [&] {
+             Post(3, [&] { call([] { Power_Off(kSourceCom); }); });
              EXPECT_FALSE(Adjust(230));
          }},
         {"source alarm",
@@ -258,12 +269,16 @@ TEST_F(OutputSequence, TheZeroGoesOutBeforeTheLampHears) {
         ASSERT_TRUE(Adjust());
         Com(kBusCom).drop_requests = 1000;
         const double start = sim::Seconds();
+        called.reset();
         c.switch_off();
 
         const auto zero = std::ranges::find_if(source->writes, [&](const sim::RegisterWrite& write) {
             return write.time >= start && is_zero(write);
         });
         ASSERT_NE(zero, source->writes.end());
+        if (called) {
+            EXPECT_LT(zero->time - *called, 0.3) << "its own range reads come first";
+        }
         std::vector<double> lamp_frames;
         for (const sim::Transmission& write : Com(kBusCom).writes) {
             if (write.time >= start && Spell(write.bytes).ends_with("01 41 07 33 31 64 17")) {
