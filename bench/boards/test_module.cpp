@@ -55,7 +55,7 @@ qk_bool DisConnectVirualModuleToTerminalOutside(int32_t position, int32_t channe
 }
 
 qk_bool ReadRealModulePowerChannel(int32_t position, int32_t channel, uint8_t port) {
-    return Guarded([&] { return Module(port, At(position)).Send(0x34, Digit(channel)); });
+    return Guarded([&] { return Ask(Module(port, At(position)), 0x34, Digit(channel)).Ok; });
 }
 
 qk_bool ConnectResistanceToTerminalOutside(int32_t position, int32_t channel, uint8_t port) {
@@ -67,7 +67,7 @@ qk_bool DisConnectResistanceToTerminalOutside(int32_t position, int32_t channel,
 }
 
 qk_bool ReadResistanceTerminalOutside(int32_t position, int32_t channel, uint8_t port) {
-    return Guarded([&] { return Module(port, At(position)).Send(0x38, Digit(channel)); });
+    return Guarded([&] { return Ask(Module(port, At(position)), 0x38, Digit(channel)).Ok; });
 }
 
 qk_bool SetSignalLosserChannel(int32_t position, int32_t a, int32_t b, int32_t c, uint8_t port) {

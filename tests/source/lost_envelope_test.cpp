@@ -101,6 +101,40 @@ TEST_F(LostEnvelope, TheNextCallOnEveryPathAsksTheSourceAgain) {
     }
 }
 
+// The line fails again after the source has answered the ask, and before its key comes back. Reads do not
+// ask again when they fail, so only a source that is no longer known gets its key to them.
+TEST_F(LostEnvelope, AnAskWithoutAKeyLeavesTheSourceUnknown) {
+    TextBuffer alarm;
+    const struct {
+        const char* what;
+        std::function<void()> call_and_check;
+    } cases[] = {
+        {"the alarm state",
+         [&] {
+             EXPECT_TRUE(ReadAlarmState(alarm, kSourceCom));
+             EXPECT_EQ(alarm.Text(), "0000");
+         }},
+        {"a switch-off",
+         [&] {
+             EXPECT_TRUE(Power_Off(kSourceCom));
+             EXPECT_TRUE(IsOff());
+         }},
+    };
+    for (const auto& [what, call_and_check] : cases) {
+        SCOPED_TRACE(what);
+        WireEnveloped();
+        ASSERT_TRUE(Adjust()) << LastError();
+        source->session_key = "restarted";
+        const sim::Bytes version = source->Answer(Hex(kVersionRequest));
+        // The write under the old key, the ask, and the six tries for a key.
+        SourceLine().Script({"", version, "", "", "", "", "", ""});
+        EXPECT_FALSE(Set_HMC_CT1(42, kSourceCom));
+        SourceLine().TakeSent();
+        call_and_check();
+        ExpectAskedOnce();
+    }
+}
+
 // Each call on a dead line asks once; every try of its writes, and every step of its sequence, does not.
 TEST_F(LostEnvelope, ACallOnADeadLineAsksOnce) {
     WireEnveloped();

@@ -67,14 +67,26 @@ bool FinishPlain(const PortHandle& port, bool has_flags) {
     return true;
 }
 
+// A source that demands the envelope hears nothing without its present key, so it must be asked again before
+// it is next talked to.
+void LoseEnvelope() {
+    SourceLinkState& link = SourceLink();
+    link.EnvelopeLost = true;
+    link.SourceIdentified = false;
+}
+
 bool FinishEnveloped(const PortHandle& port, bool has_flags) {
     const std::optional<std::string> key = FetchSessionKey(port);
-    if (!key) return false;
+    if (!key) {
+        LoseEnvelope();
+        return false;
+    }
     SourceLink().SessionKey = *key;
     SourceLink().EncryptEnabled = !key->empty();
     if (has_flags && AdoptFlags(MRead(port, kSourceSlave, kFlagRegister, 1), true)) {
         DebugLog("HarmFlagRead", Cat(HarmFlagsText(), ",glfloatReviseMode:", SourceLink().FloatReviseMode));
     }
+    if (key->empty()) LoseEnvelope();
     return !key->empty();
 }
 
@@ -92,13 +104,7 @@ bool DetectSourceProtocol(const PortHandle& port) {
     const auto reply =
         Retry({3}, [&] { return MReadNoEncrypt(port, kSourceSlave, kSourceVersionRegister, 1); });
     if (!reply) {
-        // Without the envelope the source hears nothing, so it must be asked again before it is next talked
-        // to.
-        SourceLinkState& link = SourceLink();
-        if (link.EncryptEnabled.exchange(false)) {
-            link.EnvelopeLost = true;
-            link.SourceIdentified = false;
-        }
+        if (SourceLink().EncryptEnabled.exchange(false)) LoseEnvelope();
         return false;
     }
 

@@ -29,7 +29,8 @@ QKCOM_API qk_bool DisConnectVirualModuleToTerminalOutside(int32_t position, int3
 QKCOM_API qk_bool ConnectResistanceToTerminalOutside(int32_t position, int32_t channel, uint8_t port);
 QKCOM_API qk_bool DisConnectResistanceToTerminalOutside(int32_t position, int32_t channel, uint8_t port);
 
-/* They ask about the real module's power channel and the resistance, but only tell whether it answered. */
+/* They ask about the real module's power channel and the resistance, but only tell whether it answered, so
+ * they are false at the broadcast address. */
 QKCOM_API qk_bool ReadRealModulePowerChannel(int32_t position, int32_t channel, uint8_t port);
 QKCOM_API qk_bool ReadResistanceTerminalOutside(int32_t position, int32_t channel, uint8_t port);
 

@@ -109,6 +109,9 @@ TEST_F(TerminalBoards, TestModuleReads) {
          "1.000,65.535"},
         {CALL(LoadAbilityVoltRead(out.text, 1, 2, 3, kBusCom)), {voltages}, Hex("03E8 0B"), "", false},
         {CALL(LoadAbilityVoltRead(out.text, 1, 2, 256, kBusCom)), {}, kSilence, "", false},
+        // Their result is whether the module answered, and none may at the broadcast address.
+        {CALL(ReadRealModulePowerChannel(190, 2, kBusCom)), {}, kSilence, kNoOutput, false},
+        {CALL(ReadResistanceTerminalOutside(190, 2, kBusCom)), {}, kSilence, kNoOutput, false},
     });
 }
 
