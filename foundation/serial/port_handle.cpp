@@ -1,5 +1,6 @@
 #include "foundation/serial/port_handle.h"
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -50,8 +51,57 @@ void PortHandle::Close() const {
     if (*this) platform::ClosePort(shared_->value.exchange(0));
 }
 
+namespace {
+
+// The rates that host calls gave ports while this thread ran them inside a wait, with those they replaced.
+struct RateChange {
+    PortHandle port;
+    platform::Handle value;
+    int before;
+};
+
+struct RateJournal {
+    std::vector<RateChange> changes;
+    RateJournal* outer;
+};
+
+// Only a plain pointer is thread-local: one with a destructor would need the thread runtime that the DLL
+// leaves out.
+thread_local RateJournal* rate_journal = nullptr;
+
+}  // namespace
+
 void PortHandle::NoteBaud(int baud) const {
-    if (shared_) shared_->baud = baud;
+    if (!shared_) return;
+    const int before = shared_->baud.exchange(baud);
+    if (rate_journal && before != baud) rate_journal->changes.push_back({*this, Value(), before});
+}
+
+void PortHandle::RunHostCalls() {
+    RateJournal journal{{}, rate_journal};
+    rate_journal = &journal;
+    struct Leave {
+        RateJournal& journal;
+        ~Leave() { rate_journal = journal.outer; }
+    };
+    {
+        const Leave leave{journal};
+        platform::PumpMessages();
+    }
+    // A port's first change holds the rate that the waiting call had given it.
+    const auto& changes = journal.changes;
+    for (auto change = changes.begin(); change != changes.end(); ++change) {
+        Shared& port = *change->port.shared_;
+        const auto earlier = [&](const RateChange& other) {
+            return other.port.shared_ == change->port.shared_;
+        };
+        if (std::any_of(changes.begin(), change, earlier) || change->before == 0) continue;
+        const std::scoped_lock lock{port.in_driver};
+        if (port.value == change->value && port.baud != change->before &&
+            platform::ChangeBaudRate(change->value, change->before)) {
+            port.baud = change->before;
+        }
+    }
 }
 
 void PortHandle::AddRepliesAwaited(int count) const {

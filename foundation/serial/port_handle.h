@@ -45,6 +45,11 @@ public:
     int RepliesAwaited() const { return shared_ ? shared_->replies_awaited.load() : 0; }
     void AddRepliesAwaited(int count) const;
 
+    // Runs the host's messages. A host call that they run may give a port the rate of its own device; the
+    // call that waits gets each of its ports back at the rate it had given them, or its next try would go
+    // out at a rate that its device does not hear.
+    static void RunHostCalls();
+
 private:
     struct Shared {
         std::mutex in_driver;  // the host may close a port while its probe is reading it

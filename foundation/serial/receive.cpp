@@ -72,7 +72,7 @@ private:
 bool Receive(const PortHandle& port, Timeout timeout, const std::function<bool(ByteView)>& take) {
     std::size_t room = kTransferLimit;
     for (Stopwatch waited; port && room > 0 && waited.Seconds() <= timeout.seconds;) {
-        platform::PumpMessages();
+        PortHandle::RunHostCalls();
         platform::Pause(port.Value(), std::chrono::duration<double>{timeout.seconds - waited.Seconds()});
         const Bytes bytes = port.Read(room);
         if (bytes.empty()) continue;

@@ -4,12 +4,13 @@
 #include <limits>
 
 #include "foundation/files/debug_log.h"
+#include "foundation/serial/port_handle.h"
 #include "foundation/text/numbers.h"
 
 namespace qkcom {
 
 void PumpMessagesOnce() {
-    platform::PumpMessages();
+    PortHandle::RunHostCalls();
     platform::Pause();
 }
 
@@ -19,7 +20,7 @@ void Delay(double seconds) {
     if (milliseconds >= 1 && milliseconds <= std::numeric_limits<std::uint32_t>::max()) {
         const auto end = platform::Now() + std::chrono::milliseconds{Trunc(milliseconds)};
         while (platform::Now() < end) {
-            platform::PumpMessages();
+            PortHandle::RunHostCalls();
             platform::Pause(0, end - platform::Now());
         }
     }

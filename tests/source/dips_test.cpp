@@ -74,6 +74,22 @@ TEST_F(Dips, TheirRateIsNotLeftOnTheLine) {
     EXPECT_EQ(line.writes.back().settings.baud, 19200);
 }
 
+// A meter on the source's line, read from inside the dip's wait, takes its own rate; the dip's next try must
+// still reach the source at 9600.
+TEST_F(Dips, ANestedCallLeavesTheirRateToTheirRetries) {
+    ConfigDevicePortInfo("source=19200,N,8,1;stdmeter=9600,N,8,1;");
+    sim::Line& line = Com(kSourceCom);
+    EXPECT_EQ(VFall_Times(0, kSourceCom), 0);
+    line.writes.clear();
+    Set_VG6422_Baud(4800);
+    line.drop_replies = 1;
+    Post(0.1, [] { StdMeter_Read(TextBuffer{}, "VG6422,3", kSourceCom); });
+    EXPECT_TRUE(VFall_Instant_Start(0.02, 0.1, 50, 90, 3, kSourceCom));
+    std::vector<int> rates;
+    for (const sim::Transmission& write : line.writes) rates.push_back(write.settings.baud);
+    EXPECT_THAT(rates, ElementsAre(9600, 4800, 9600));
+}
+
 TEST_F(Dips, Counters) {
     source.registers[0x012A] = 0x0012;
     source.registers[0x0140] = 0xFFFF;
