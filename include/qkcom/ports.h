@@ -25,7 +25,8 @@ QKCOM_API void SetComHandle(qk_handle handle);
 /* Makes a port that the host opened, with its settings and COM number, the port of the source, of the main
  * standard meter or of the error-unit bus. The library closes it like its own. The port it replaces is closed
  * when the library had opened it and no other device uses it; one that you had handed in stays open, and
- * yours. False when `settings` holds no comma or all 100 ports are in use. */
+ * yours. A device that has no port of its own and shares this one, as a meter read on the source's line
+ * does, moves with it. False when `settings` holds no comma or all 100 ports are in use. */
 QKCOM_API qk_bool SetSourceComInfo(qk_handle handle, const char* settings, int32_t port);
 QKCOM_API qk_bool SetStdMeterComInfo(qk_handle handle, const char* settings, int32_t port);
 QKCOM_API qk_bool SetErrUnitComInfo(qk_handle handle, const char* settings, int32_t port);
