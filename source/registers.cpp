@@ -131,9 +131,9 @@ bool Source_SetOutput(const SourceCall& call, Power_Data point) {
     };
     // The warning comes before live terminals. The all-clear waits for the source to take its zero, and must
     // not hold the zero up on a bus where the lamp is slow to answer, or does not answer at all. Nor may a
-    // warning that the lamp already shows: a write that lowers a live output, as the voltages' drop before a
-    // zero, would wait behind it.
-    if (shows_on_lamp(Lamp::OutputOn) && RunLamp().RunState != Lamp::OutputOn) SetRunState(Lamp::OutputOn);
+    // warning that the lamp has answered to already: a write that lowers a live output, as the voltages' drop
+    // before a zero, would wait behind it. A lamp that did not hear the warning is told before every write.
+    if (shows_on_lamp(Lamp::OutputOn) && !LampShows(Lamp::OutputOn)) SetRunState(Lamp::OutputOn);
     SetBaudRate(call.Port(), 9600);
     if (Meter().StdMeterModel == "QK6646M") {
         MWriteMultiRetry(call.Port(), kSourceSlave, kQK6646MRegister, FromHex("0700"), kSourceTries,

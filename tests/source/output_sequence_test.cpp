@@ -211,6 +211,50 @@ TEST_F(OutputSequence, LampLightsOnTheErrorUnitsLineWhicheverComesFirst) {
     EXPECT_THAT(bus.TakeSent(), Contains(HasSubstr("01 41 07 33 31 64 17")));
 }
 
+// With transformer ratios every live set-point is announced on the lamp first. A lamp that is only recorded
+// as showing the output, and did not hear it, is told again before the next output rises.
+TEST_F(OutputSequence, TheLampHearsTheWarningBeforeTheOutputRises) {
+    const struct {
+        const char* name;
+        std::function<void()> lamp_missed_it;
+    } cases[] = {
+        {"its frame was lost",
+         [this] {
+             ASSERT_TRUE(Adjust(57.7));
+             ASSERT_TRUE(Power_Off(kSourceCom));  // the lamp has answered to "off"
+             Com(kBusCom).drop_requests = 1000;
+             ASSERT_TRUE(Adjust(100));
+             Com(kBusCom).drop_requests = 0;
+         }},
+        {"it was asked on the source's line",
+         [this] {
+             model = "QK8622B,4";
+             ASSERT_TRUE(Adjust(100));
+             TextBuffer text;
+             Clock_Test_Read(text, kBusCom);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wire();
+        ASSERT_TRUE(Set_HMC_2011(1, 1, 1, 1, 1, 1, 1, 1));
+        c.lamp_missed_it();
+        ASSERT_EQ(GetAlarmLedState(), 2);
+
+        const double start = sim::Seconds();
+        ASSERT_TRUE(Adjust(230));
+        const auto set_point = std::ranges::find_if(source->writes, [&](const sim::RegisterWrite& write) {
+            return write.time >= start && write.first == kSetPoint;
+        });
+        ASSERT_NE(set_point, source->writes.end());
+        const auto warning = std::ranges::find_if(Com(kBusCom).writes, [&](const sim::Transmission& write) {
+            return write.time >= start && Spell(write.bytes).ends_with("01 41 07 33 32 65 17");
+        });
+        ASSERT_NE(warning, Com(kBusCom).writes.end());
+        EXPECT_LT(warning->time, set_point->time);
+    }
+}
+
 // The lamp's all-clear is a promise that the terminals are dead: it waits for the source to take the zero.
 TEST_F(OutputSequence, ARefusedZeroLeavesTheLampShowingTheOutput) {
     Wire();

@@ -14,6 +14,8 @@ void SetRunState(Lamp state) {
 
     LampState& lamp = RunLamp();
     lamp.RunState = state;
+    // A repeat of what the lamp shows changes nothing on it, even when its answer goes missing.
+    if (lamp.Heard != state || lamp.HeardOn != bus) lamp.Heard = Lamp::Unset;
     MirrorRunState();
     if (!bus) return;
     const auto known = lamp.AlarmLedPresent.find(bus);
@@ -23,8 +25,18 @@ void SetRunState(Lamp state) {
     RestoreRate(*asked_on);
     const Bytes frame = ErrUnitFrame({1, kCommonBoard, kLampCommand, Cat(static_cast<int>(state))});
     const bool answered = ErrUnit_SendFrame(HandleOf(asked_on), frame).has_value();
-    bool& present = RunLamp().AlarmLedPresent[asked_on];  // a call nested in the wait may have decided too
+    LampState& now = RunLamp();
+    bool& present = now.AlarmLedPresent[asked_on];  // a call nested in the wait may have decided too
     present = present || answered;
+    if (!answered || now.RunState != state) return;  // a call nested in the wait has told the lamp since
+    now.Heard = state;
+    now.HeardOn = asked_on;
+}
+
+bool LampShows(Lamp state) {
+    const LampState& lamp = RunLamp();
+    const TSerialPort* const bus = Ports().ErrUnitPort ? Ports().ErrUnitPort : Ports().SourcePort;
+    return lamp.RunState == state && lamp.Heard == state && lamp.HeardOn == bus;
 }
 
 void MirrorRunState() { WriteParaState("BenchPara", "Runstate", Cat(static_cast<int>(RunLamp().RunState))); }

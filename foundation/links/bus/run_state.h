@@ -18,12 +18,19 @@ struct LampState {
     // the error units have a port of their own the lamp is asked on the source's, where on a bench of two
     // lines it cannot hear. By port entry, which keeps its line until the library is unloaded.
     std::map<const TSerialPort*, bool> AlarmLedPresent;
+    // What the lamp last answered to, and on which line: a state that is only recorded may not have reached
+    // it (a lost frame, or a line where it cannot hear).
+    Lamp Heard = Lamp::Unset;
+    const TSerialPort* HeardOn = nullptr;
 };
 
 inline LampState& RunLamp() { return LibraryState<LampState>(); }
 
 // Switches the lamp and records the state.
 void SetRunState(Lamp state);
+
+// True when the lamp has answered to this state on its present line, and nothing has changed it since.
+bool LampShows(Lamp state);
 
 // Writes the state to ParaState.ini.
 void MirrorRunState();
