@@ -104,6 +104,13 @@ void PortHandle::RunHostCalls() {
     }
 }
 
+void PortHandle::KeepBaud() const {
+    for (RateJournal* journal = rate_journal; journal; journal = journal->outer) {
+        std::erase_if(journal->changes,
+                      [&](const RateChange& change) { return change.port.shared_ == shared_; });
+    }
+}
+
 void PortHandle::AddRepliesAwaited(int count) const {
     if (shared_) shared_->replies_awaited += count;
 }

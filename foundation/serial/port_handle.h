@@ -50,6 +50,10 @@ public:
     // out at a rate that its device does not hear.
     static void RunHostCalls();
 
+    // The host has given the port new settings: the rate they hold is the port's, and a wait that this call
+    // runs inside gives back no rate that it replaced.
+    void KeepBaud() const;
+
 private:
     struct Shared {
         std::mutex in_driver;  // the host may close a port while its probe is reading it

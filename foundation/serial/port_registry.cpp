@@ -61,8 +61,13 @@ Outcome Open(TSerialPort& entry, const std::string& settings) {
 }
 
 Outcome ChangeSettings(TSerialPort& entry, const std::string& settings) {
+    const bool new_settings = entry.Settings != settings;
     entry.Settings = settings;
-    if (ApplySettings(entry.Handle, settings)) return Succeeded(entry, kPauseAfterSettingsChange);
+    if (ApplySettings(entry.Handle, settings)) {
+        // Only a sender's rate for its own device is given back after a wait, never the host's choice.
+        if (new_settings) entry.Handle.KeepBaud();
+        return Succeeded(entry, kPauseAfterSettingsChange);
+    }
     return Failed(Cat("COM", entry.PortNo, ":portsetting is refused;"), 1);
 }
 

@@ -68,6 +68,7 @@ bool ApplySettings(const PortHandle& port, std::string_view settings) {
 
 bool ResetCommPort(const PortHandle& port, std::string_view settings) {
     if (!ApplySettings(port, settings)) return false;
+    port.KeepBaud();
     ClearRecv(port);
     return true;
 }

@@ -90,6 +90,45 @@ TEST_F(Dips, ANestedCallLeavesTheirRateToTheirRetries) {
     EXPECT_THAT(rates, ElementsAre(9600, 4800, 9600));
 }
 
+// The host gives a port another rate from inside a dip's wait: that is the port's rate from then on, and the
+// dip, which never used the port, takes nothing back.
+TEST_F(Dips, ARateTheHostSetsInTheirWaitStays) {
+    int32_t bus_handle = 0;
+    const struct {
+        const char* what;
+        std::function<void()> open, change;
+    } cases[] = {
+        {"the error units' settings", [] { Clock_Error_Start(1, 1, 60, kBusCom); },
+         [] {
+             ConfigDevicePortInfo("source=9600,N,8,1;stdmeter=9600,N,8,1;errunit=19200,N,8,1;");
+             Clock_Error_Start(1, 1, 60, kBusCom);
+         }},
+        {"the bus's handle, through the meter-line settings",
+         [&] {
+             Clock_Error_Start(1, 1, 60, kBusCom);
+             int32_t port = 0;
+             TextBuffer settings;
+             ASSERT_TRUE(GetErrUnitComInfo(&port, &bus_handle, settings));
+         },
+         [&] {
+             qk_handle handle = bus_handle;
+             EXPECT_TRUE(Set485CommPort(&handle, "19200,N,8,1"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dll_Port_Close();
+        ConfigDevicePortInfo("source=9600,N,8,1;stdmeter=9600,N,8,1;errunit=9600,N,8,1;");
+        const sim::Line& line = Com(kBusCom);
+        c.open();
+        ASSERT_EQ(line.settings.baud, 9600);
+        Com(kSourceCom).drop_replies = 1;
+        Post(0.1, c.change);
+        EXPECT_TRUE(VFall_Instant_Start(0.02, 0.1, 50, 90, 3, kSourceCom));
+        EXPECT_EQ(line.settings.baud, 19200);
+    }
+}
+
 TEST_F(Dips, Counters) {
     source.registers[0x012A] = 0x0012;
     source.registers[0x0140] = 0xFFFF;
