@@ -120,9 +120,8 @@ std::optional<Bytes> ErrUnit_SendClockFrame(const PortHandle& port, const Bytes&
     if (!SetBaudRate(port, 9600)) return std::nullopt;
     const Head head{frame};
     const std::size_t size = ClockReplyLength(head);
-    // A call nested in the wait may have given the bus back the units' rate: each try sets the board's.
     return Retry(Tries::Apart(head.command == 0x03 ? 1 : 3, 0.1), [&]() -> std::optional<Bytes> {
-        if (!SetBaudRate(port, 9600) || !SendWithPreamble(port, '\xFE', frame)) return std::nullopt;
+        if (!SendWithPreamble(port, '\xFE', frame)) return std::nullopt;
         const auto reply = RecvBytesText(port, head, size, UsualTimeout(size));
         const bool refused = reply && StatusOf(*reply) == kNak && IsOneOf(head.command, 0x02, 0x0C);
         return reply && IsIntactFrame(*reply) && !refused ? reply : std::nullopt;
