@@ -52,6 +52,8 @@ std::string RecvVg6422Segments(const PortHandle& port, int count, const Answers&
     return segments;
 }
 
-std::string RecvA6Frame(const PortHandle& port) { return HexStrRecvQZ(port, 2.0, FrameRule::Radian); }
+std::string RecvA6Frame(const PortHandle& port, const Answers& answers) {
+    return HexStrRecvQZ(port, 2.0, FrameRule::Radian, answers);
+}
 
 }  // namespace qkcom

@@ -24,6 +24,7 @@ std::string RecvAsciiReply(const PortHandle& port, std::size_t length);
 std::string RecvVg6422Segments(const PortHandle& port, int count, const Answers& answers = {});
 
 // One frame of the RD-31 or RX-30 as hex text. "RECV_BAD" may stand behind a part of it: test with IsRecvBad.
-std::string RecvA6Frame(const PortHandle& port);
+// With `answers`, a frame that answers another request is passed over.
+std::string RecvA6Frame(const PortHandle& port, const Answers& answers = {});
 
 }  // namespace qkcom
