@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "foundation/links/a3_frame.h"
-
 #include "foundation/serial/serial_port.h"
 #include "foundation/serial/wait.h"
 #include "foundation/state/output_state.h"
@@ -30,8 +29,9 @@ std::vector<std::string> AnswerNames(std::string_view body) {
 
 Answers AnswersTo(std::string_view frames) {
     std::vector<std::string> names;
-    for (const std::string& body : A3Bodies(frames))
+    for (const std::string& body : A3Bodies(frames)) {
         std::ranges::copy(AnswerNames(body), std::back_inserter(names));
+    }
     if (names.empty()) return {};
     return [names](std::string_view segment) {
         const std::string body = A3Payload(segment);
