@@ -189,6 +189,11 @@ TEST_F(Vg6422Family, SegmentsThatAnswerOtherCommandsArePassedOver) {
         EXPECT_EQ(reply.Text(), own.empty() ? "RECV_BAD" : Segments({f1, f0}));
     }
 
+    // The commands may come in small letters: the meter gets the same bytes, and names them alike.
+    line.Script({f6 + f5});
+    EXPECT_TRUE(Comm_VG6422_All(reply, "f6,f5", 1, "VG6422", kMeterCom));
+    EXPECT_EQ(reply.Text(), Segments({f6, f5}));
+
     // The answer to everything is the seven measurements, whatever their order.
     line.Say(A3Frame(Hex("E4 03 024000 002500")), 0.05);
     line.Script({everything});

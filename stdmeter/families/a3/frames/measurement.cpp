@@ -30,7 +30,8 @@ std::vector<std::string> AnswerNames(std::string_view body) {
 Answers AnswersTo(std::string_view frames) {
     std::vector<std::string> names;
     for (const std::string& body : A3Bodies(frames)) {
-        std::ranges::copy(AnswerNames(body), std::back_inserter(names));
+        // A body may be written in small letters; the answer comes back as the meter's bytes.
+        std::ranges::copy(AnswerNames(UpperCase(body)), std::back_inserter(names));
     }
     if (names.empty()) return {};
     return [names](std::string_view segment) {
