@@ -7,8 +7,11 @@
 
 namespace qkcom {
 
-std::string RecvQn8626Reply(const PortHandle& port, std::size_t length) {
-    const std::string hex = HexStrRecvQZ(port, Config().StdmeterWaittime * 1.5, FrameRule::EndsInSemicolon);
+std::string RecvQn8626Reply(const PortHandle& port, std::size_t length, const Answers& answers) {
+    const Answers in_characters =
+        answers ? Answers{[&](std::string_view frame) { return answers(HexToAscii(frame)); }} : Answers{};
+    const std::string hex =
+        HexStrRecvQZ(port, Config().StdmeterWaittime * 1.5, FrameRule::EndsInSemicolon, in_characters);
     if (IsRecvBad(hex)) {
         DebugLog("bzb_qn8626_js_Bad", hex == kRecvBad ? hex : HexToAscii(GetSepField(hex, ':', 1)));
         return kRecvBad;
@@ -34,9 +37,9 @@ std::string RecvAsciiReply(const PortHandle& port, std::size_t length) {
     return reply.starts_with('E') && Contains(reply, ",") ? reply : kRecvBad;
 }
 
-std::string RecvVg6422Segments(const PortHandle& port, int count) {
+std::string RecvVg6422Segments(const PortHandle& port, int count, const Answers& answers) {
     const Segments received =
-        HexStrRecvQZ_multiSegment(port, Config().StdmeterWaittime, FrameRule::A301, count);
+        HexStrRecvQZ_multiSegment(port, Config().StdmeterWaittime, FrameRule::A301, count, answers);
     if (received.count != count) {
         DebugLog("bzb_VG6422_RecvAll_Err", "not right segnum");
         return kRecvBad;
@@ -49,6 +52,8 @@ std::string RecvVg6422Segments(const PortHandle& port, int count) {
     return segments;
 }
 
-std::string RecvA6Frame(const PortHandle& port) { return HexStrRecvQZ(port, 2.0, FrameRule::Radian); }
+std::string RecvA6Frame(const PortHandle& port, const Answers& answers) {
+    return HexStrRecvQZ(port, 2.0, FrameRule::Radian, answers);
+}
 
 }  // namespace qkcom

@@ -34,8 +34,8 @@ const char* Keep(std::string& place, std::string text) {
 }  // namespace
 
 const std::string& BtExchange::Ask(const PortHandle& port, std::string_view frame, double idle_seconds,
-                                   FrameRule rule) {
-    reply_ = HexSend(port, frame) ? HexStrRecvQZ(port, idle_seconds, rule) : kRecvBad;
+                                   FrameRule rule, const Answers& answers) {
+    reply_ = HexSend(port, frame) ? HexStrRecvQZ(port, idle_seconds, rule, answers) : kRecvBad;
     return reply_;
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/exports/boundary.h"
 #include "foundation/serial/frame_rules.h"
 #include "foundation/serial/port_handle.h"
+#include "foundation/serial/receive.h"
 
 namespace qkcom {
 
@@ -26,9 +27,10 @@ inline BtOutcome BtFailure(std::string message) { return {false, std::move(messa
 // One frame and its reply, both as hex text. It keeps the reply for the message about a failed conversion.
 class BtExchange {
 public:
-    // The failure text of HexStrRecvQZ when no whole reply came.
+    // The failure text of HexStrRecvQZ when no whole reply came. A reply that is not `answers` is passed
+    // over.
     const std::string& Ask(const PortHandle& port, std::string_view frame, double idle_seconds,
-                           FrameRule rule);
+                           FrameRule rule, const Answers& answers = {});
 
     const std::string& Reply() const { return reply_; }
 

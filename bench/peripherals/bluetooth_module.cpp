@@ -44,12 +44,19 @@ std::optional<std::string> BtParseFrame(std::string_view reply) {
     return MidText(LeftText(frame, 2 * length), 2 * kBytesBeforeData + 1);
 }
 
+// A reply names the command that it answers; one that names another came late, and is no answer.
+bool AnswersCommand(std::string_view reply, int command) {
+    return !Contains(reply, kHead) ||
+           MidText(FromFirst(reply, kHead), kHead.size() + 3, 2) == HexByte(command);
+}
+
 PortHandle OpenModule(int port) { return SetSerialPort(port, "9600,E,8,1").Handle; }
 
 BtOutcome Command(BtExchange& exchange, const PortHandle& line, const ModuleCommand& command, ByteView data) {
     if (!line) return BtFailure(kBtOpenFailed);
     const std::string& reply =
-        exchange.Ask(line, BtBuildFrame(command.code, data), command.idle_seconds, FrameRule::Bluetooth);
+        exchange.Ask(line, BtBuildFrame(command.code, data), command.idle_seconds, FrameRule::Bluetooth,
+                     [&](std::string_view frame) { return AnswersCommand(frame, command.code); });
     if (reply == kRecvBad) return BtFailure("Recv_Bad");
 
     const std::optional<std::string> answer = BtParseFrame(reply);

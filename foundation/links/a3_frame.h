@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qkcom {
 
@@ -15,5 +16,8 @@ std::string A401Frame(std::string_view body);
 
 // The body of a reply; empty when its length is wrong.
 std::string A3Payload(std::string_view reply);
+
+// The bodies of the frames that follow each other in `frames`.
+std::vector<std::string> A3Bodies(std::string_view frames);
 
 }  // namespace qkcom

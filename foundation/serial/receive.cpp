@@ -1,5 +1,7 @@
 #include "foundation/serial/receive.h"
 
+#include <utility>
+
 #include "foundation/files/debug_log.h"
 #include "foundation/serial/checksums.h"
 #include "foundation/serial/wait.h"
@@ -12,10 +14,36 @@ std::string FailedWith(const std::string& partial) {
     return partial.empty() ? kRecvBad : Cat(partial, ':', kRecvBad);
 }
 
+constexpr std::string_view kPassedOver = "HexStrRecvQZ_PassedOver";
+
+// Drops from the front of a reply each whole frame that answers another request, until one answers the
+// request asked. It looks at each prefix once: the bytes that came do not change.
+class PassingOver {
+public:
+    PassingOver(FrameRule rule, const Answers& answers) : rule_(rule), answers_(answers) {}
+
+    void Drop(std::string& hex) {
+        while (answers_ && !decided_ && 2 * (checked_ + 1) <= hex.size()) {
+            std::string frame = hex.substr(0, 2 * ++checked_);
+            if (!IsProtocolFrame(frame, rule_)) continue;
+            decided_ = answers_(frame);
+            if (decided_) return;
+            DebugLog(kPassedOver, Loggable(frame));
+            hex.erase(0, 2 * std::exchange(checked_, 0));
+        }
+    }
+
+private:
+    FrameRule rule_;
+    const Answers& answers_;
+    std::size_t checked_ = 0;  // the bytes whose prefixes are no whole frame
+    bool decided_ = false;
+};
+
 // Cuts a stream into frames. It goes byte by byte, because the rules only know a frame that ends the text.
 class FrameSplitter {
 public:
-    explicit FrameSplitter(FrameRule rule) : rule_(rule) {}
+    FrameSplitter(FrameRule rule, const Answers& answers) : rule_(rule), answers_(answers) {}
 
     // True when these bytes end with the end of a frame.
     bool Add(ByteView bytes) {
@@ -39,9 +67,16 @@ private:
             Trace(Cat("recvframe", index), "");
         }
         const bool complete = IsProtocolFrame(candidate_, rule_);
+        if (complete && answers_ && !answers_(candidate_)) {
+            DebugLog(kPassedOver, Loggable(candidate_));
+            frames_.text.resize(frame_start_);
+            candidate_.clear();
+            return;
+        }
         if (complete) {
             ++frames_.count;
             frames_.text += ',';
+            frame_start_ = frames_.text.size();
             candidate_.clear();
         }
         if (LogsLevel(4)) {
@@ -62,10 +97,35 @@ private:
     }
 
     FrameRule rule_;
+    const Answers& answers_;
     std::string whole_;
     std::string candidate_;
     Segments frames_;
+    std::size_t frame_start_ = 0;  // in the text, of the frame that is coming
 };
+
+std::string ReceiveFrame(const PortHandle& port, double idle_seconds, FrameRule rule,
+                         std::optional<int> board, const Answers& answers) {
+    constexpr std::string_view kRefusal = "AA7505A1FF";
+    if (!port) {
+        DebugLog("HexStrRecvQZ_Err", "commhandle=0");
+        return kRecvBad;
+    }
+    std::string hex;
+    PassingOver others{rule, answers};
+    const bool complete = Receive(port, Timeout::Idle(idle_seconds), [&](ByteView bytes) {
+        hex += ToHex(bytes);
+        PumpMessagesOnce();
+        if (board) DropOtherBoardsFrames(hex, *board);
+        others.Drop(hex);
+        return IsProtocolFrame(hex, rule);
+    });
+    if (complete && rule == FrameRule::EndsIn0000 && Contains(hex, kRefusal)) return kRecvBad;
+
+    const std::string shown = rule == FrameRule::Envelope && !hex.empty() ? ByteCount(hex) : Loggable(hex);
+    DebugLog(complete ? "HexStrRecvQZ" : "HexStrRecvQZ_BAD", complete ? shown : FailedWith(shown));
+    return complete ? hex : FailedWith(hex);
+}
 
 }  // namespace
 
@@ -85,33 +145,22 @@ bool Receive(const PortHandle& port, Timeout timeout, const std::function<bool(B
 
 std::string HexStrRecvQZ(const PortHandle& port, double idle_seconds, FrameRule rule,
                          std::optional<int> board) {
-    constexpr std::string_view kRefusal = "AA7505A1FF";
-    if (!port) {
-        DebugLog("HexStrRecvQZ_Err", "commhandle=0");
-        return kRecvBad;
-    }
-    std::string hex;
-    const bool complete = Receive(port, Timeout::Idle(idle_seconds), [&](ByteView bytes) {
-        hex += ToHex(bytes);
-        PumpMessagesOnce();
-        if (board) DropOtherBoardsFrames(hex, *board);
-        return IsProtocolFrame(hex, rule);
-    });
-    if (complete && rule == FrameRule::EndsIn0000 && Contains(hex, kRefusal)) return kRecvBad;
+    return ReceiveFrame(port, idle_seconds, rule, board, {});
+}
 
-    const std::string shown = rule == FrameRule::Envelope && !hex.empty() ? ByteCount(hex) : Loggable(hex);
-    DebugLog(complete ? "HexStrRecvQZ" : "HexStrRecvQZ_BAD", complete ? shown : FailedWith(shown));
-    return complete ? hex : FailedWith(hex);
+std::string HexStrRecvQZ(const PortHandle& port, double idle_seconds, FrameRule rule,
+                         const Answers& answers) {
+    return ReceiveFrame(port, idle_seconds, rule, std::nullopt, answers);
 }
 
 Segments HexStrRecvQZ_multiSegment(const PortHandle& port, double idle_seconds, FrameRule rule,
-                                   int min_frames) {
+                                   int min_frames, const Answers& answers) {
     if (!port) {
         DebugLog("HexStrRecvQZ_multiSegment_err", "commhandle=0");
         return {kRecvBad};
     }
     const Stopwatch since_call;
-    FrameSplitter splitter{rule};
+    FrameSplitter splitter{rule, answers};
     const bool complete = Receive(port, Timeout::Idle(idle_seconds), [&](ByteView bytes) {
         if (splitter.Whole().empty()) {
             DebugLogAt(3, "HexStrRecvQZ_multiSegment_startRecv", FormatFloat("0.000", since_call.Seconds()));

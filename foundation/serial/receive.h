@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "foundation/serial/frame_rules.h"
 #include "foundation/serial/serial_port.h"
@@ -24,19 +25,26 @@ struct Timeout {
 // closed, and once kTransferLimit bytes have come in vain.
 bool Receive(const PortHandle& port, Timeout timeout, const std::function<bool(ByteView)>& take);
 
+// Whether a whole frame, as hex text, is the answer to the request asked. A device that answered late answers
+// into the next request's wait; where its replies name what they answer, a frame that answers another request
+// is passed over, and the receive goes on within the same wait.
+using Answers = std::function<bool(std::string_view frame)>;
+
 // One frame as hex text. After `idle_seconds` of silence "RECV_BAD", behind what did come and a ":". With
-// `board`, the board frames of other addresses are passed over.
+// `board`, the board frames of other addresses are passed over; with `answers`, every frame that is none.
 std::string HexStrRecvQZ(const PortHandle& port, double idle_seconds, FrameRule rule,
                          std::optional<int> board = std::nullopt);
+std::string HexStrRecvQZ(const PortHandle& port, double idle_seconds, FrameRule rule, const Answers& answers);
 
 struct Segments {
     std::string text;  // each frame followed by ",", or the failure text of HexStrRecvQZ
     int count = 0;     // the whole frames, also after a failure
 };
 
-// At least `min_frames` frames, with nothing behind the last.
+// At least `min_frames` frames, with nothing behind the last. With `answers`, the frames that are none are
+// passed over: they are neither counted nor handed back.
 Segments HexStrRecvQZ_multiSegment(const PortHandle& port, double idle_seconds, FrameRule rule,
-                                   int min_frames);
+                                   int min_frames, const Answers& answers = {});
 
 // A Modbus reply of unknown length as hex text, or "RECV_BAD" after 1.5 s of silence. With `skip_preamble`,
 // leading FEh and F9h bytes are dropped and a frame from 01h to 17h is complete too.

@@ -17,6 +17,8 @@ inline constexpr std::size_t kQnThreePhaseLength = 316;
 inline constexpr std::size_t kQnSinglePhaseLength = 140;
 
 // They send a command with its CR and receive its reply, which may be of another length; "RECV_BAD" for none.
+// A reply that shows it answers another command, a reading or an acknowledgement that came late, is passed
+// over within the wait.
 std::string AskQn(const PortHandle& port, std::string_view command, std::size_t reply_length);
 std::string AskQnUntilAnswered(const PortHandle& port, std::string_view command, std::size_t reply_length,
                                Tries tries);

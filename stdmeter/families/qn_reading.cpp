@@ -221,11 +221,27 @@ void AddPowerFactors(ValueList& list, const Fields& fields) {
     }
 }
 
+// What a reply shows that it answers, where it tells: an acknowledgement names the two letters of its
+// setting, and a reading and the voltage angles are known by their lengths. Empty for any other reply, which
+// is taken for the answer to whatever was asked.
+std::string CommandAnswered(std::string_view reply) {
+    constexpr std::string_view kAcknowledged = "ACK;";
+    if (reply.size() == 2 + kAcknowledged.size() && reply.ends_with(kAcknowledged)) {
+        return std::string{reply.substr(0, 2)};
+    }
+    const std::size_t length = FromFirst(reply, "SA").size();
+    if (length == kQnThreePhaseLength || length == kQnSinglePhaseLength) return "DT0";
+    return length == kAnglesLength ? "TRAN" : "";
+}
+
 }  // namespace
 
 std::string AskQn(const PortHandle& port, std::string_view command, std::size_t reply_length) {
     OutPutComm(port, Cat(command, '\r'));
-    return RecvQn8626Reply(port, reply_length);
+    return RecvQn8626Reply(port, reply_length, [&](std::string_view reply) {
+        const std::string answered = CommandAnswered(reply);
+        return answered.empty() || command.starts_with(answered);
+    });
 }
 
 std::string AskQnUntilAnswered(const PortHandle& port, std::string_view command, std::size_t reply_length,

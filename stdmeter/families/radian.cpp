@@ -73,6 +73,12 @@ int IndexToAsk(Block block, const ReadRequest& request) {
     }
 }
 
+// Every reply, an acknowledgement too, repeats the command in its second byte. One that names another
+// command came late, and is passed over.
+Answers AnswersTo(std::uint8_t command) {
+    return [command](std::string_view frame) { return MidText(frame, 3, 2) == HexByte(command); };
+}
+
 RadianAnswer Judge(const std::string& reply) {
     RadianAnswer failed{kRadianFailure, reply, ""};
     if (IsRecvBad(reply)) return failed;
@@ -104,7 +110,7 @@ std::optional<std::string> AskBlocks(const ReadRequest& request, AfterSilence af
     for (const Block block : plan.blocks) {
         const std::string query = Cat("00", HexByte(IndexToAsk(block, request)), "FFFD");
         HexSendLogged(request.port, RadianFrame(kRequestHead, kReadBlock, query));
-        if (const auto floats = FloatsOfBlock(RecvA6Frame(request.port), plan)) {
+        if (const auto floats = FloatsOfBlock(RecvA6Frame(request.port, AnswersTo(kReadBlock)), plan)) {
             digits += *floats;
         } else if (after_silence == AfterSilence::GiveUp) {
             return std::nullopt;
@@ -154,7 +160,7 @@ std::string_view EnergyKindCode(int wiring) { return IsOneOf(wiring, 3, 4, 5, 6,
 // False only when the frame could not be written.
 bool SendSetting(const PortHandle& port, Command command, std::string_view payload) {
     const bool sent = HexSendLogged(port, RadianFrame(kRequestHead, command, payload));
-    RecvA6Frame(port);
+    RecvA6Frame(port, AnswersTo(command));
     return sent;
 }
 
@@ -222,7 +228,7 @@ RadianAnswer RadianExchange(const PortHandle& port, std::uint8_t head, std::uint
     RadianAnswer answer;
     Retry({3}, [&] {
         HexSend(port, frame);
-        answer = Judge(HexStrRecvQZ(port, 1.0, FrameRule::Radian));
+        answer = Judge(HexStrRecvQZ(port, 1.0, FrameRule::Radian, AnswersTo(command)));
         return answer.result != kRadianFailure;
     });
     return answer;

@@ -13,7 +13,8 @@
 /* --- The test module, at "9600,E,8,1" ---
  *
  * The message is empty on success, "Recv_Bad" after 3 s of silence, begins with "frame decode failed" for a
- * damaged reply, and is "data=" and the module's answer in hex for a refusal. */
+ * damaged reply, and is "data=" and the module's answer in hex for a refusal. A reply that names another
+ * command than the one sent came late, and is passed over. */
 
 /* Resets the module. */
 QKCOM_API qk_bool BtReset(char** message, uint8_t port);

@@ -30,7 +30,7 @@ QKCOM_API qk_bool SetVD6222Phase(int32_t value, uint8_t port);
 /* Sends one frame to the RD-31 or RX-30 on `port`, at 57600 baud and with up to three tries: the bytes `head`
  * (A6h) and `command`, the length, `payload` (hex text, two digits a byte) and the sum. `reply` gets the last
  * reply whole, `data` the data bytes of a data reply or an empty text, both as hex text (room: 8202 bytes
- * each).
+ * each). A reply repeats its command: one that names another command came late, and is passed over.
  *
  * Returns 0 for an acknowledgement or data, the meter's code for an error reply, and -1 otherwise. After
  * silence `reply` ends in "RECV_BAD". For a malformed payload nothing is sent and both texts are empty; when

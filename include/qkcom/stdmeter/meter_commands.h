@@ -13,10 +13,12 @@
 
 /* Names the meter and sends it up to ten commands in one write. `commands` lists their bodies in hex, such as
  * "F6,F5"; the library adds head, length and sum. With `wait_reply` not 0, `reply` gets one answer frame for
- * each command (seven for a lone "A0") in hex, each followed by ","; otherwise "SENDED". Room: 5200 bytes.
- * False with "RECV_BAD" when the answer is not complete or the port refuses the write, and with `reply`
- * untouched when the port does not open or a body is no hex text. Once frames went out, the meter's ranges
- * count as unknown, since a frame may have set one: the next output sets its own afresh. */
+ * each command (seven for a lone "A0") in hex, each followed by ","; otherwise "SENDED". An answer repeats
+ * its command's first byte (F8h its second too): one that names a command not sent here came late, and is
+ * passed over. Room: 5200 bytes. False with "RECV_BAD" when the answer is not complete or the port refuses
+ * the write, and with `reply` untouched when the port does not open or a body is no hex text. Once frames
+ * went out, the meter's ranges count as unknown, since a frame may have set one: the next output sets its own
+ * afresh. */
 QKCOM_API qk_bool Comm_VG6422_All(char** reply, const char* commands, uint8_t wait_reply, const char* model,
                                   uint8_t port);
 

@@ -50,7 +50,8 @@ std::optional<std::string> AskAllPhases(const PortHandle& port, std::string_view
 // There is no command for a phase other than 1, 2 and 3: it fails like a silent meter.
 std::string AskPowers(const PortHandle& port, int phase) {
     if (IsOneOf(phase, 1, 2, 3)) {
-        return a3::ExchangeWithRetry(port, A301Frame("F8" + HexByte(6 + phase)), kPowerSegments, 0);
+        return a3::ExchangeWithRetry(port, A301Frame(a3::kHarmonicPowers + HexByte(6 + phase)),
+                                     kPowerSegments, 0);
     }
     Retry({3}, [&] { return !IsRecvBad(RecvVg6422Segments(port, kPowerSegments)); });
     return kRecvBad;

@@ -17,6 +17,12 @@ sim::Bytes UnitReply(std::string_view control_and_data) {
     return body + sim::Sum(body) + Hex("16");
 }
 
+// The module's answer to `command`, with its one byte of data.
+sim::Bytes ModuleReply(int command, int data) {
+    const sim::Bytes body = Hex("7E 7E 7E 5A 07") + sim::Field(command) + sim::Field(data);
+    return body + sim::Sum(body) + Hex("7E A5");
+}
+
 class Bluetooth : public BenchTest {
 protected:
     // The message of a command that failed.
@@ -30,7 +36,7 @@ protected:
 };
 
 TEST_F(Bluetooth, ModuleCommands) {
-    line.AnswerWith([](const sim::Bytes&) { return Hex("00 7E 7E 7E 5A 07 00 00 DB 7E A5"); });
+    line.AnswerWith([](const sim::Bytes& request) { return Hex("00") + ModuleReply(request.at(5), 0); });
     line.piece_size = 4;
     EXPECT_TRUE(BtReset(message, kBtCom));
     EXPECT_TRUE(BtConnectMeter(message, "123456789012", kBtCom));
@@ -52,6 +58,19 @@ TEST_F(Bluetooth, ModuleFailuresAreExplained) {
     EXPECT_NEAR(Duration([&] { EXPECT_EQ(Failure(BtReset(message, kBtCom)), "Recv_Bad"); }), 3, 0.01);
     EXPECT_NEAR(Duration([&] { BtConnectMeter(message, "123456789012", kBtCom); }), 6, 0.01);
     EXPECT_THAT(line.TakeSent(), SizeIs(5));
+}
+
+// BtSetMeterChannel's acknowledgement comes after its wait, into BtSetChannel's, 0.35 s before the module's
+// own answer to that, a refusal. It names another command and is no answer.
+TEST_F(Bluetooth, AReplyThatNamesAnotherCommandIsNoAnswer) {
+    line.Script({""});
+    EXPECT_EQ(Failure(BtSetMeterChannel(message, 1, 2, 3, 4, 0, 5, kBtCom)), "Recv_Bad");
+    line.reply_delay = 0.4;
+    for (const sim::Bytes& own : {ModuleReply(3, 1), sim::Bytes{}}) {
+        line.Say(ModuleReply(2, 0), 0.05);
+        line.Script({own});
+        EXPECT_EQ(Failure(BtSetChannel(message, 1, 2, 3, 4, kBtCom)), own.empty() ? "Recv_Bad" : "data=01");
+    }
 }
 
 TEST_F(Bluetooth, UnitConnects) {

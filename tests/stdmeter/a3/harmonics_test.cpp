@@ -76,6 +76,23 @@ TEST_F(HarmonicReads, PowersComeInTheOrderAskedAndSkipWhatIsDamaged) {
     EXPECT_EQ(text.Text(), "");
 }
 
+// Phase A's powers come late, into the wait for phase B's, which follow 0.25 s behind them. Each segment
+// names its phase: phase A's are passed over, and alone they leave each try without an answer.
+TEST_F(HarmonicReads, PowersOfAnotherPhaseArePassedOver) {
+    meter.harmonic_watts = {{{{3, 123.40}}, {{3, 55.50}}, {}}};
+    const sim::Bytes phase_a = meter.Answer(Frames({"F807"}));
+    line.reply_delay = 0.3;
+    line.Say(phase_a, 0.05);
+    EXPECT_TRUE(ReadHarmPower(text, "3", "QK8622B", 2, kMeterCom));
+    EXPECT_EQ(text.Text(), "55.50,");
+    EXPECT_THAT(line.TakeSent(), SizeIs(1));
+
+    line.Say(phase_a, 0.05);
+    line.drop_requests = 3;
+    EXPECT_FALSE(ReadHarmPower(text, "3", "QK8622B", 2, kMeterCom));
+    EXPECT_THAT(line.TakeSent(), SizeIs(3));
+}
+
 TEST_F(HarmonicReads, TheSumLeavesOutTheFundamental) {
     meter.harmonic_watts = {{{{1, 1100}, {2, 10}}, {{50, 0.25}}, {{1, 1100}, {99, 7}}}};
     EXPECT_TRUE(ReadAllHarmPower(text, "QK8622B", kMeterCom));

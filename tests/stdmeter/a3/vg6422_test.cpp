@@ -20,6 +20,17 @@ protected:
     }
 
     static auto Are(const std::vector<double>& values) { return testing::Pointwise(DoubleEq(), values); }
+
+    // As Comm_VG6422_All hands them out: in hex, each followed by ",".
+    static std::string Segments(std::initializer_list<sim::Bytes> frames) {
+        std::string text;
+        for (const sim::Bytes& frame : frames) {
+            std::string hex = Spell(frame);
+            std::erase(hex, ' ');
+            text += hex + ',';
+        }
+        return text;
+    }
 };
 
 TEST_F(Vg6422Family, Vg6422IsAskedForSixSegmentsAndItsVariantForEverything) {
@@ -162,6 +173,32 @@ TEST_F(Vg6422Family, Qk8672HGivesItsConstantByItsRanges) {
     EXPECT_TRUE(ReadStdConst_QK8672("QK8672"));
     EXPECT_FALSE(ReadStdConst_QK8672("QK8672"));
     EXPECT_DOUBLE_EQ(GetStdConst(), 600000000);
+}
+
+// The meter answered the first call only after its wait. Its segments come 0.05 s into the next call, whose
+// own follow 0.25 s behind them: they name other commands, and are passed over. Alone they are no answer.
+TEST_F(Vg6422Family, SegmentsThatAnswerOtherCommandsArePassedOver) {
+    TextBuffer reply;
+    line.Script({""});
+    EXPECT_FALSE(Comm_VG6422_All(reply, "F6,F5", 1, "VG6422", kMeterCom));
+    line.reply_delay = 0.3;
+    for (const sim::Bytes& own : {f1 + f0, sim::Bytes{}}) {
+        line.Say(f6 + f5, 0.05);
+        line.Script({own});
+        EXPECT_EQ(Comm_VG6422_All(reply, "F1,F0", 1, "VG6422", kMeterCom), !own.empty());
+        EXPECT_EQ(reply.Text(), own.empty() ? "RECV_BAD" : Segments({f1, f0}));
+    }
+
+    // The commands may come in small letters: the meter gets the same bytes, and names them alike.
+    line.Script({f6 + f5});
+    EXPECT_TRUE(Comm_VG6422_All(reply, "f6,f5", 1, "VG6422", kMeterCom));
+    EXPECT_EQ(reply.Text(), Segments({f6, f5}));
+
+    // The answer to everything is the seven measurements, whatever their order.
+    line.Say(A3Frame(Hex("E4 03 024000 002500")), 0.05);
+    line.Script({everything});
+    EXPECT_TRUE(Comm_VG6422_All(reply, "A0", 1, "VG6422", kMeterCom));
+    EXPECT_EQ(reply.Text(), Segments({f6, f1, f2, f3, f0, f4, f5}));
 }
 
 TEST_F(Vg6422Family, RawCommandsAreFramedAndTheirAnswersCounted) {

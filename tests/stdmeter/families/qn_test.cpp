@@ -2,6 +2,7 @@
 #include "stdmeter/families/qn.h"
 
 #include "foundation/links/modbus/source_link.h"
+#include "foundation/state/config.h"
 #include "foundation/state/options.h"
 #include "tests/sim/instruments/qn_meter.h"
 #include "tests/stdmeter/families/family_test.h"
@@ -105,6 +106,29 @@ TEST_F(Qn, AMeterThatLacksTranIsAskedOnce) {
     EXPECT_THAT(line.TakeSentText(), ElementsAre("DT0\r", "TRAN\r", "DT0\r"));
 }
 
+// A reading that came late lands in the wait for TRAN, 0.05 s before TRAN's own answer. It answers another
+// command and is passed over; alone it leaves TRAN's tries unanswered. Only an answer to TRAN, here one
+// character short, tells that the meter lacks it.
+TEST_F(Qn, OnlyAnAnswerToTranTellsThatTheMeterLacksIt) {
+    QnMeter& meter = line.Add<QnMeter>(source);
+    const sim::Bytes reading = meter.Answer("DT0\r");
+    line.reply_delay = 0.3;
+    line.Say(reading, 0.35);
+    Measured("QK8622");
+    line.Script({reading, "", "", ""});
+    line.Say(reading, 0.35);
+    Measured("QK8622");
+    Measured("QK8622");
+    EXPECT_THAT(line.TakeSentText(),
+                ElementsAre("DT0\r", "TRAN\r", "DT0\r", "TRAN\r", "TRAN\r", "TRAN\r", "DT0\r", "TRAN\r"));
+
+    sim::Bytes short_angles = meter.Answer("TRAN\r");
+    short_angles.erase(5, 1);
+    line.Script({reading, short_angles});
+    Measured("QK8622");
+    EXPECT_FALSE(Config().QK8622ReadUacSupport);
+}
+
 TEST_F(Qn, BehindTransformersAnglesAndCurrentsChangePlaces) {
     const std::string reply = WithField(Numbered(28), 6, "G1010001060");
     const std::string phases = "U 100 101 102 I 0.106 107 108 Phi 103 104 105";
@@ -190,6 +214,15 @@ TEST_F(Qn, AStepThatIsNotAcknowledgedFailsAndTheOtherStepsStillRun) {
     EXPECT_FALSE(SetRange("QK8622", 1, 220, 5));
     EXPECT_THAT(TakeLog(), Contains("set8626=phase set failed;voltage set failed;"));
     EXPECT_EQ(Meter().StdMeterCurrCode, "05");
+}
+
+// The acknowledgement of a voltage range that came late names its setting, and is no answer to "MS".
+TEST_F(Qn, ALateAcknowledgementOfAnotherSettingIsPassedOver) {
+    const QnMeter& meter = line.Add<QnMeter>(source);
+    line.reply_delay = 0.3;
+    line.Say("UBACK;", 0.05);
+    EXPECT_TRUE(SetRange("QK8622", 1, 220, 5));
+    EXPECT_THAT(meter.settings, ElementsAre("MS0", "UB1", "IB04"));
 }
 
 TEST_F(Qn, EachCurrentGetsTheSmallestRangeThatCarriesIt) {

@@ -163,6 +163,18 @@ TEST_F(RadianMeter, CustomFrame) {
     }
     EXPECT_EQ(own.settings.baud, 57600);
 
+    // A block that came late names another command: it is passed over, and the asked command's own counts.
+    for (const bool answered : {true, false}) {
+        TextBuffer reply, data;
+        own.reply_delay = 0.3;
+        own.Say(Hex("A6 2E 0002 1234 011C"), 0.05);
+        own.Script({answered ? Hex("A3 1D 00C0") : ""});
+        EXPECT_EQ(RadianComm(reply, data, 0xA6, 0x1D, "020b03", kMeterCom), answered ? 0 : -1);
+        EXPECT_EQ(reply.Text(), answered ? "A31D00C0" : "RECV_BAD");
+        own.TakeSent();
+    }
+    own.reply_delay = 0;
+
     TextBuffer reply, data;
     EXPECT_EQ(RadianComm(reply, data, 0xA6, 0x1D, "", kMissingCom), -1);
     EXPECT_EQ(reply.Text(), TextBuffer::kUntouched);

@@ -1,5 +1,9 @@
 #include "stdmeter/families/a3/frames/measurement.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "foundation/links/a3_frame.h"
 #include "foundation/serial/serial_port.h"
 #include "foundation/serial/wait.h"
 #include "foundation/state/output_state.h"
@@ -14,11 +18,33 @@ namespace {
 
 constexpr std::size_t kValueDigits = 10;
 
+// What an answer repeats at the start of its body: the command, and for the harmonic powers the phase behind
+// it. The answer to everything is the seven measurements.
+std::vector<std::string> AnswerNames(std::string_view body) {
+    if (body == kEverything) {
+        return {kAmplitudes, kActivePower, kReactivePower, kApparentPower, kFrequency, kPowerFactor, kAngles};
+    }
+    return {LeftText(body, body.starts_with(kHarmonicPowers) ? 4 : 2)};
+}
+
+Answers AnswersTo(std::string_view frames) {
+    std::vector<std::string> names;
+    for (const std::string& body : A3Bodies(frames)) {
+        // A body may be written in small letters; the answer comes back as the meter's bytes.
+        std::ranges::copy(AnswerNames(UpperCase(body)), std::back_inserter(names));
+    }
+    if (names.empty()) return {};
+    return [names](std::string_view segment) {
+        const std::string body = A3Payload(segment);
+        return std::ranges::any_of(names, [&](const std::string& name) { return body.starts_with(name); });
+    };
+}
+
 }  // namespace
 
 std::string Exchange(const PortHandle& port, std::string_view frames, int count) {
     HexSendLogged(port, frames);
-    return RecvVg6422Segments(port, count);
+    return RecvVg6422Segments(port, count, AnswersTo(frames));
 }
 
 std::string ExchangeWithRetry(const PortHandle& port, std::string_view frames, int count, double pause) {

@@ -21,6 +21,9 @@ inline constexpr char kPowerFactor[] = "F4";
 inline constexpr char kAngles[] = "F5";      // of Ub, Uc, Ia, Ib and Ic, all from Ua
 inline constexpr char kAmplitudes[] = "F6";  // three voltages, three currents, and three voltages again
 
+// And the phase behind it, 07h, 08h or 09h: the powers of the harmonics of phase A, B or C.
+inline constexpr char kHarmonicPowers[] = "F8";
+
 // Asks for all seven. The answer begins with F6, F1, F2 and F3, and ends with F5.
 inline constexpr char kEverything[] = "A0";
 inline constexpr int kSegmentsOfEverything = 7;
@@ -32,6 +35,7 @@ inline constexpr int kPhaseVoltagesAt = 7;
 inline constexpr int kTotalAt = 4;
 
 // Writes the frames in one go. The `count` segments that answer them, each followed by ",", or "RECV_BAD".
+// A segment that answers another request, one that came late, is passed over.
 std::string Exchange(const PortHandle& port, std::string_view frames, int count);
 
 // Up to three exchanges, with `pause` seconds after each that failed.
