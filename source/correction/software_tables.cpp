@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "foundation/files/debug_log.h"
 #include "foundation/files/ini_file.h"
@@ -12,6 +13,7 @@
 #include "foundation/state/output_state.h"
 #include "foundation/text/angles.h"
 #include "foundation/text/value_list.h"
+#include "source/correction/deviation.h"
 #include "source/set_point.h"
 #include "stdmeter/meter_state.h"
 
@@ -26,6 +28,7 @@ constexpr double kHighestVoltage = 48000;  // hundredths of a volt
 struct Table {
     std::string_view file;
     double Power_Data::*field;
+    std::array<int, 2> between{};  // of an angle: the channels at its two ends, as kChannelTables counts them
 };
 
 constexpr std::array<Table, 6> kChannelTables{{
@@ -39,12 +42,28 @@ constexpr std::array<Table, 6> kChannelTables{{
 
 // These hold only the angle to send.
 constexpr std::array<Table, 5> kAngleTables{{
-    {"UaIa.ini", &Power_Data::PhiA},
-    {"UbIb.ini", &Power_Data::PhiB},
-    {"UcIc.ini", &Power_Data::PhiC},
-    {"UaUb.ini", &Power_Data::AngUb},
-    {"UaUc.ini", &Power_Data::AngUc},
+    {"UaIa.ini", &Power_Data::PhiA, {0, 3}},
+    {"UbIb.ini", &Power_Data::PhiB, {1, 4}},
+    {"UcIc.ini", &Power_Data::PhiC, {2, 5}},
+    {"UaUb.ini", &Power_Data::AngUb, {0, 1}},
+    {"UaUc.ini", &Power_Data::AngUc, {0, 2}},
 }};
+
+// A reading beyond the measure of CheckOutputUI(80) is no output at all: a tripped amplifier or a broken
+// wire. A pair with it says nothing of the source's error, and is no correction. A channel not set has none.
+bool ReadsNoOutput(const Table& channel, double measured) {
+    const double set = Output().OutputParams.*channel.field;
+    const bool current = IsOneOf(channel.field, &Power_Data::Ia, &Power_Data::Ib, &Power_Data::Ic);
+    return (current ? CurrentExceeds : VoltageExceeds)(set, measured, kNoOutputLimit);
+}
+
+// The angle between two channels of which one shows no output is no angle of the source.
+bool ReadsNoAngle(const Table& angle) {
+    return std::ranges::any_of(angle.between, [](int channel) {
+        const Table& table = kChannelTables.at(channel);
+        return ReadsNoOutput(table, Meter().MeasuredData.*table.field);
+    });
+}
 
 std::string LoadPointText(std::string_view word) {
     const Power_Data& set = Output().OutputParams;
@@ -113,14 +132,17 @@ double Interpolated(int channel, double target, Pair last, Pair before) {
                         {(last.sent + before.sent) / 2, (last.measured + before.measured) / 2});
 }
 
-// In volts or amperes.
+// In volts or amperes. A pair that read no output is passed over, as if it were missing.
 double ValueToSend(int channel, double target, const std::string& history) {
     const auto field = [&](int number) { return GetCommaField(history, number); };
     if (field(1).empty() || field(2).empty()) return target;
     try {
+        const Table& table = kChannelTables.at(channel);
         const Pair last{TextToFloat(field(1)), TextToFloat(field(2))};
+        if (ReadsNoOutput(table, last.measured)) return target;
         if (!field(3).empty() && !field(4).empty()) {
-            return Interpolated(channel, target, last, {TextToFloat(field(3)), TextToFloat(field(4))});
+            const Pair before{TextToFloat(field(3)), TextToFloat(field(4))};
+            if (!ReadsNoOutput(table, before.measured)) return Interpolated(channel, target, last, before);
         }
         return last.Hits(target) ? last.sent : Proportional(channel, target, last);
     } catch (const ConversionError&) {
@@ -161,6 +183,7 @@ void LookUp(LoadPoint& point) {
 std::string RecordChannel(LoadPoint& point, const Table& table) {
     const double measured = Meter().MeasuredData.*table.field;
     if (IsZero(Output().OutputParams.*table.field) || RoundsToZero(measured, 100000)) return "";
+    if (ReadsNoOutput(table, measured)) return "";
 
     const std::string key = ChannelKey(table);
     const std::string all =
@@ -172,8 +195,9 @@ std::string RecordChannel(LoadPoint& point, const Table& table) {
     return history;
 }
 
-// The angle that was sent, moved by the error that remained.
-double RecordAngle(LoadPoint& point, const Table& table) {
+// The angle that was sent, moved by the error that remained; nothing when there was no angle to read.
+std::optional<double> RecordAngle(LoadPoint& point, const Table& table) {
+    if (ReadsNoAngle(table)) return std::nullopt;
     const double angle =
         NormalizeAngle360(Output().RevisedOutput.*table.field + Output().OutputParams.*table.field -
                           Meter().MeasuredData.*table.field);
@@ -192,7 +216,10 @@ void UpdateSoftReviseData() {
     LoadPoint point;
     ValueList logged;
     for (const Table& table : kChannelTables) logged.AddText(RecordChannel(point, table));
-    for (const Table& table : kAngleTables) logged.Add("0.000", RecordAngle(point, table));
+    for (const Table& table : kAngleTables) {
+        const std::optional<double> angle = RecordAngle(point, table);
+        angle ? logged.Add("0.000", *angle) : logged.AddText("");
+    }
     DebugLog("UpdateSoftReviseData_ua_ub_uc_ia_ib_ic_angA_angb_angc_angUab_angUbc", logged.Joined(";"));
     LookUp(point);
 }
