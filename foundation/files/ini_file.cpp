@@ -4,6 +4,7 @@
 #include <fstream>
 #include <utility>
 
+#include "foundation/files/file_encoding.h"
 #include "foundation/serial/wait.h"
 #include "foundation/text/text.h"
 
@@ -64,10 +65,16 @@ struct IniFile::Place {
     std::optional<std::size_t> section_end;  // behind the section's last key
 };
 
-// Only a file that is known to be missing counts as empty: Save would put defaults in place of any other.
-IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)), stored_(ReadWholeFile(path_)) {
+// Only a file that is known to be missing counts as empty: Save would put defaults in place of any other,
+// and so it would in place of one that claims to be UTF-16 and is none.
+IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
+    const std::optional<std::string> bytes = ReadWholeFile(path_);
     std::error_code error;
-    if (!stored_ && !std::filesystem::exists(path_, error) && !error) stored_ = "";
+    if (!bytes && !std::filesystem::exists(path_, error) && !error) stored_ = "";
+    if (std::optional<DecodedText> decoded = bytes ? DecodeFile(*bytes) : std::nullopt) {
+        stored_ = std::move(decoded->text);
+        encoding_ = decoded->encoding;
+    }
     if (stored_) text_ = WithCrLf(*stored_);
 }
 
@@ -110,11 +117,13 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
 bool IniFile::Save() {
     if (!stored_) return false;
     if (*stored_ == text_) return true;
+    const std::optional<std::string> bytes = EncodeFile(text_, encoding_);
+    if (!bytes) return false;
 
     std::filesystem::path draft = path_;
     draft += ".tmp";
     std::ofstream file{draft, std::ios::binary};
-    file << text_;
+    file << *bytes;
     file.close();
 
     if (!file || !Replace(path_, draft)) {

@@ -119,6 +119,28 @@ TEST_F(SoftwareTables, TheSlopeIsBounded) {
     EXPECT_EQ(GetReviseX(0, -2, 0, 1, 0, 1), 0.00029);
 }
 
+// Tables that an editor saved as "Unicode" are used, and stay in their encoding.
+TEST_F(SoftwareTables, ATableInUtf16IsUsedAndKeptInItsEncoding) {
+    const std::u16string point(kPoint, kPoint + sizeof kPoint - 1);
+    for (const char* encoding : {"UTF-16 LE", "UTF-16 BE"}) {
+        SCOPED_TRACE(encoding);
+        PutFile("SoftwareRevise/Ua.ini",
+                Saved(u"; 校正\r\n[p" + point + u"]\r\n200.0000=200,160\r\n", encoding));
+        PutFile("SoftwareRevise/ReviseOK.ini", Saved(u"[loadpoint]\r\nP" + point + u"=1\r\n", encoding));
+        EXPECT_TRUE(IsReviseOK());
+        GetSoftSignalData();
+        EXPECT_EQ(Revised().Ua, 25000);
+
+        Meter().MeasuredData = {.Ua = 201};
+        UpdateSoftReviseData();
+        SetReviseOK();
+        EXPECT_EQ(FileText("SoftwareRevise/Ua.ini"),
+                  Saved(u"; 校正\r\n[p" + point + u"]\r\n200.0000=250,201,200,160,,,,,,,,\r\n", encoding));
+        EXPECT_EQ(FileText("SoftwareRevise/ReviseOK.ini"),
+                  Saved(u"[loadpoint]\r\nP" + point + u"=1\r\n", encoding));
+    }
+}
+
 TEST_F(SoftwareTables, AMarkBelongsToOneLoadPointAndNeverToZero) {
     EXPECT_FALSE(IsReviseOK());
     SetReviseOK();
