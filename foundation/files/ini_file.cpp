@@ -47,7 +47,42 @@ bool Replace(const std::filesystem::path& file, const std::filesystem::path& dra
     return false;
 }
 
+// Gives up the lock of a change however the change ends.
+class ChangeLock {
+public:
+    ChangeLock(const std::filesystem::path& file, WhileWaiting waiting) {
+        // A pass over a table of tens of thousands of points takes a fraction of a second.
+        constexpr double kPatienceSeconds = 3;
+        std::filesystem::path name = file;
+        name += ".lock";
+        lock_ = platform::TryLockFile(name);
+        for (const Stopwatch waited; lock_.busy && waited.Seconds() < kPatienceSeconds;) {
+            waiting == WhileWaiting::PumpMessages ? PumpMessagesOnce() : platform::Pause();
+            lock_ = platform::TryLockFile(name);
+        }
+    }
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+    ~ChangeLock() {
+        if (lock_.handle != 0) platform::UnlockFile(lock_.handle);
+    }
+
+    bool Busy() const { return lock_.busy; }
+
+private:
+    platform::FileLock lock_;
+};
+
 }  // namespace
+
+// A folder where no lock can be made lets the change go ahead, as a folder without locks would.
+bool ChangeIniFile(const std::filesystem::path& path, const std::function<void(IniFile&)>& change,
+                   WhileWaiting waiting) {
+    const ChangeLock lock{path, waiting};
+    IniFile file{path};
+    change(file);
+    return !lock.Busy() && file.Save();
+}
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     std::ifstream file{path, std::ios::binary};

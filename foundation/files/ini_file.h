@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,5 +39,15 @@ private:
     FileEncoding encoding_ = FileEncoding::AsIs;
     std::string text_;  // every line ends in CR LF
 };
+
+// How a change waits while another program changes the same file. Where the caller holds a lock of its own,
+// or a call that re-enters would see a stale value replace its own, the wait must hold the messages back.
+enum class WhileWaiting { PumpMessages, HoldMessages };
+
+// Reads the file, lets `change` edit it and replaces the file, as one step that waits for the same step of
+// any other program on that file, and for which they wait. Should another program hold the file for more than
+// a few seconds, `change` edits the file as it stands and nothing is replaced. False when nothing was.
+bool ChangeIniFile(const std::filesystem::path& path, const std::function<void(IniFile&)>& change,
+                   WhileWaiting waiting = WhileWaiting::PumpMessages);
 
 }  // namespace qkcom

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -78,19 +79,26 @@ std::string LoadPointText(std::string_view word) {
 class LoadPoint {
 public:
     std::string Read(const Table& table, std::string_view key, std::string_view fallback = {}) {
-        return File(table).Read(section_, key, fallback);
+        if (!files_.contains(table.file)) files_.try_emplace(table.file, PathOf(table));
+        return files_.at(table.file).Read(section_, key, fallback);
     }
 
-    void Write(const Table& table, std::string_view key, std::string_view value) {
-        File(table).Write(section_, key, value);
-        File(table).Save();
+    // Writes under `key` what `next` makes of the value there, and hands it back. The read, the write and the
+    // replace are one step, which another program learning points in the same folder waits for.
+    std::string Change(const Table& table, std::string_view key,
+                       const std::function<std::string(const std::string&)>& next) {
+        std::string value;
+        ChangeIniFile(PathOf(table), [&](IniFile& file) {
+            value = next(file.Read(section_, key));
+            file.Write(section_, key, value);
+            files_.insert_or_assign(table.file, file);
+        });
+        return value;
     }
 
 private:
-    IniFile& File(const Table& table) {
-        if (const auto known = files_.find(table.file); known != files_.end()) return known->second;
-        const std::filesystem::path path = FileBesideLibrary(Cat("SoftwareRevise/", table.file));
-        return files_.try_emplace(table.file, path).first->second;
+    static std::filesystem::path PathOf(const Table& table) {
+        return FileBesideLibrary(Cat("SoftwareRevise/", table.file));
     }
 
     std::string section_ = LoadPointText("phase");
@@ -185,14 +193,13 @@ std::string RecordChannel(LoadPoint& point, const Table& table) {
     if (IsZero(Output().OutputParams.*table.field) || RoundsToZero(measured, 100000)) return "";
     if (ReadsNoOutput(table, measured)) return "";
 
-    const std::string key = ChannelKey(table);
-    const std::string all =
-        Cat(Output().RevisedOutput.*table.field / 100, ',', measured, ',', point.Read(table, key));
-    std::vector<std::string> kept;
-    for (int number = 1; number <= kHistoryFields; ++number) kept.push_back(GetCommaField(all, number));
-    std::string history = Join(kept);
-    point.Write(table, key, history);
-    return history;
+    const std::string newest = Cat(Output().RevisedOutput.*table.field / 100, ',', measured, ',');
+    return point.Change(table, ChannelKey(table), [&](const std::string& older) {
+        const std::string all = newest + older;
+        std::vector<std::string> kept;
+        for (int number = 1; number <= kHistoryFields; ++number) kept.push_back(GetCommaField(all, number));
+        return Join(kept);
+    });
 }
 
 // The angle that was sent, moved by the error that remained; nothing when there was no angle to read.
@@ -201,7 +208,7 @@ std::optional<double> RecordAngle(LoadPoint& point, const Table& table) {
     const double angle =
         NormalizeAngle360(Output().RevisedOutput.*table.field + Output().OutputParams.*table.field -
                           Meter().MeasuredData.*table.field);
-    point.Write(table, AngleKey(table), FloatToText(angle));
+    point.Change(table, AngleKey(table), [&](const std::string&) { return FloatToText(angle); });
     return angle;
 }
 

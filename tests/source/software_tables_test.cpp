@@ -1,6 +1,7 @@
 // The files of the software correction, and the values that follow from them.
 #include "source/correction/software_tables.h"
 
+#include "foundation/serial/wait.h"
 #include "foundation/state/output_state.h"
 #include "stdmeter/meter_state.h"
 #include "tests/support/output_test.h"
@@ -138,6 +139,32 @@ TEST_F(SoftwareTables, ATableInUtf16IsUsedAndKeptInItsEncoding) {
                   Saved(u"; 校正\r\n[p" + point + u"]\r\n200.0000=250,201,200,160,,,,,,,,\r\n", encoding));
         EXPECT_EQ(FileText("SoftwareRevise/ReviseOK.ini"),
                   Saved(u"[loadpoint]\r\nP" + point + u"=1\r\n", encoding));
+    }
+}
+
+// Another program in the same folder replaces the table while this pass waits for it: the pass reads the
+// table only once it has it, so both points stay. One that keeps the table too long costs this pass its
+// point.
+TEST_F(SoftwareTables, APassChangesATableOnlyOnceAnotherProgramHasLetGoOfIt) {
+    const std::string other = "[phase1_UA100.000]\r\n100.0000=100,99,,,,,,,,,,\r\n";
+    for (const double held : {0.5, 3.5}) {
+        SCOPED_TRACE(held);
+        std::filesystem::remove_all(Path("SoftwareRevise"));
+        PutFile("SoftwareRevise/Ua.ini", "");
+        GetSoftSignalData();
+        const platform::FileLock lock = platform::TryLockFile(Path("SoftwareRevise/Ua.ini.lock"));
+        ASSERT_NE(lock.handle, 0);
+        Post(held, [&] {
+            PutFile("SoftwareRevise/Ua.ini", other);
+            platform::UnlockFile(lock.handle);
+        });
+        Meter().MeasuredData = {.Ua = 199, .Ia = 5};
+        const double seconds = Duration(UpdateSoftReviseData);
+        EXPECT_NEAR(seconds, std::min(held, 3.0), 0.01);
+        EXPECT_EQ(FileText("SoftwareRevise/Ua.ini"),
+                  held < 3 ? other + "\r\n" + Section("200.0000=200,199,,,,,,,,,,") : "");
+        EXPECT_EQ(FileText("SoftwareRevise/Ia.ini"), Section("005.0000=5,5,,,,,,,,,,")) << "not held";
+        Delay(1);  // for the other program to finish
     }
 }
 
