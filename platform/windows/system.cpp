@@ -119,7 +119,10 @@ FileLock TryLockFile(const std::filesystem::path& file) {
 }
 
 // Closing the handle gives up its lock.
-void UnlockFile(Handle lock) { CloseHandle(reinterpret_cast<HANDLE>(lock)); }
+void UnlockFile(Handle lock) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a lock travels as a Handle, as a port does.
+    CloseHandle(reinterpret_cast<HANDLE>(lock));
+}
 
 std::filesystem::path LibraryFile() {
     HMODULE module = nullptr;
