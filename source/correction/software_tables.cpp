@@ -88,13 +88,16 @@ public:
     std::string Change(const Table& table, std::string_view key,
                        const std::function<std::string(const std::string&)>& next) {
         std::string value;
-        ChangeIniFile(PathOf(table), [&](IniFile& file) {
+        stored_ &= ChangeIniFile(PathOf(table), [&](IniFile& file) {
             value = next(file.Read(section_, key));
             file.Write(section_, key, value);
             files_.insert_or_assign(table.file, file);
         });
         return value;
     }
+
+    // Whether every change so far is in its file, and not only here.
+    bool Stored() const { return stored_; }
 
 private:
     static std::filesystem::path PathOf(const Table& table) {
@@ -103,6 +106,7 @@ private:
 
     std::string section_ = LoadPointText("phase");
     std::map<std::string_view, IniFile> files_;
+    bool stored_ = true;
 };
 
 std::string ChannelKey(const Table& table) {
@@ -219,7 +223,7 @@ void GetSoftSignalData() {
     LookUp(point);
 }
 
-void UpdateSoftReviseData() {
+bool UpdateSoftReviseData() {
     LoadPoint point;
     ValueList logged;
     for (const Table& table : kChannelTables) logged.AddText(RecordChannel(point, table));
@@ -229,6 +233,7 @@ void UpdateSoftReviseData() {
     }
     DebugLog("UpdateSoftReviseData_ua_ub_uc_ia_ib_ic_angA_angb_angc_angUab_angUbc", logged.Joined(";"));
     LookUp(point);
+    return point.Stored();
 }
 
 void SetReviseOK() {

@@ -229,5 +229,25 @@ TEST_F(TablesInAnOutput, AnEntryThatReadNoOutputIsNoCorrection) {
     }
 }
 
+// A pass whose table another program keeps beyond the wait learns its pair for this output only: the point
+// is not marked, or the next output would take the known point's way with no entry. That output learns it.
+TEST_F(TablesInAnOutput, APointWhosePairWasNotStoredIsNotMarked) {
+    Wire();
+    source->gain_error = 0.002;
+    SetSoftwareReviseMode(1);
+    std::filesystem::create_directories(Path("SoftwareRevise"));
+    const platform::FileLock lock = platform::TryLockFile(Path("SoftwareRevise/Ua.ini.lock"));
+    ASSERT_NE(lock.handle, 0);
+    EXPECT_TRUE(Adjust()) << LastError();
+    EXPECT_FALSE(exists(Path("SoftwareRevise/Ua.ini")));
+    EXPECT_TRUE(exists(Path("SoftwareRevise/Ia.ini"))) << "not held";
+    EXPECT_FALSE(IsReviseOK());
+
+    platform::UnlockFile(lock.handle);
+    EXPECT_TRUE(Adjust()) << LastError();
+    EXPECT_THAT(FileText("SoftwareRevise/Ua.ini"), testing::StartsWith(kOutputPoint));
+    EXPECT_TRUE(IsReviseOK());
+}
+
 }  // namespace
 }  // namespace qkcom
