@@ -118,10 +118,14 @@ FileLock TryLockFile(const std::filesystem::path& file) {
     return {.busy = busy};
 }
 
-// Closing the handle gives up its lock.
+// Given up before the handle is closed: a lock that is only closed goes when the system finds the time, and
+// the other program waits for it until then.
 void UnlockFile(Handle lock) {
     // NOLINTNEXTLINE(performance-no-int-to-ptr): a lock travels as a Handle, as a port does.
-    CloseHandle(reinterpret_cast<HANDLE>(lock));
+    const auto file = reinterpret_cast<HANDLE>(lock);
+    OVERLAPPED whole{};
+    UnlockFileEx(file, 0, 1, 0, &whole);
+    CloseHandle(file);
 }
 
 std::filesystem::path LibraryFile() {
