@@ -90,6 +90,17 @@ private:
     std::unique_ptr<Native> native_;
 };
 
+// --- Files ---
+
+// A lock on a file that other processes respect, and so does every other taker in this one: it is taken at
+// once or not at all, and goes with the process that holds it. The file is made when missing, and stays.
+struct FileLock {
+    Handle handle = 0;  // for UnlockFile; 0 unless taken
+    bool busy = false;  // another holds it. Without a handle and not busy, there can be no lock there.
+};
+FileLock TryLockFile(const std::filesystem::path& file);
+void UnlockFile(Handle lock);
+
 // --- The library and its host ---
 
 std::filesystem::path LibraryFile();

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <utility>
 
+#include "foundation/files/file_encoding.h"
 #include "foundation/serial/wait.h"
 #include "foundation/text/text.h"
 
@@ -46,7 +47,42 @@ bool Replace(const std::filesystem::path& file, const std::filesystem::path& dra
     return false;
 }
 
+// Gives up the lock of a change however the change ends.
+class ChangeLock {
+public:
+    ChangeLock(const std::filesystem::path& file, WhileWaiting waiting) {
+        // A pass over a table of tens of thousands of points takes a fraction of a second.
+        constexpr double kPatienceSeconds = 3;
+        std::filesystem::path name = file;
+        name += ".lock";
+        lock_ = platform::TryLockFile(name);
+        for (const Stopwatch waited; lock_.busy && waited.Seconds() < kPatienceSeconds;) {
+            waiting == WhileWaiting::PumpMessages ? PumpMessagesOnce() : platform::Pause();
+            lock_ = platform::TryLockFile(name);
+        }
+    }
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+    ~ChangeLock() {
+        if (lock_.handle != 0) platform::UnlockFile(lock_.handle);
+    }
+
+    bool Busy() const { return lock_.busy; }
+
+private:
+    platform::FileLock lock_;
+};
+
 }  // namespace
+
+// A folder where no lock can be made lets the change go ahead, as a folder without locks would.
+bool ChangeIniFile(const std::filesystem::path& path, const std::function<void(IniFile&)>& change,
+                   WhileWaiting waiting) {
+    const ChangeLock lock{path, waiting};
+    IniFile file{path};
+    change(file);
+    return !lock.Busy() && file.Save();
+}
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     std::ifstream file{path, std::ios::binary};
@@ -64,10 +100,16 @@ struct IniFile::Place {
     std::optional<std::size_t> section_end;  // behind the section's last key
 };
 
-// Only a file that is known to be missing counts as empty: Save would put defaults in place of any other.
-IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)), stored_(ReadWholeFile(path_)) {
+// Only a file that is known to be missing counts as empty: Save would put defaults in place of any other,
+// and so it would in place of one that claims to be UTF-16 and is none.
+IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
+    const std::optional<std::string> bytes = ReadWholeFile(path_);
     std::error_code error;
-    if (!stored_ && !std::filesystem::exists(path_, error) && !error) stored_ = "";
+    if (!bytes && !std::filesystem::exists(path_, error) && !error) stored_ = "";
+    if (std::optional<DecodedText> decoded = bytes ? DecodeFile(*bytes) : std::nullopt) {
+        stored_ = std::move(decoded->text);
+        encoding_ = decoded->encoding;
+    }
     if (stored_) text_ = WithCrLf(*stored_);
 }
 
@@ -110,11 +152,13 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
 bool IniFile::Save() {
     if (!stored_) return false;
     if (*stored_ == text_) return true;
+    const std::optional<std::string> bytes = EncodeFile(text_, encoding_);
+    if (!bytes) return false;
 
     std::filesystem::path draft = path_;
     draft += ".tmp";
     std::ofstream file{draft, std::ios::binary};
-    file << text_;
+    file << *bytes;
     file.close();
 
     if (!file || !Replace(path_, draft)) {

@@ -19,15 +19,16 @@ std::string ReadIniString(std::string_view relative_path, std::string_view secti
 }
 
 void WriteIniString(std::string_view relative_path, std::string_view section, std::string_view key,
-                    std::string_view value) {
-    IniFile file{FileBesideLibrary(relative_path)};
-    file.Write(section, key, value);
-    file.Save();
+                    std::string_view value, WhileWaiting waiting) {
+    ChangeIniFile(
+        FileBesideLibrary(relative_path), [&](IniFile& file) { file.Write(section, key, value); }, waiting);
 }
 
+// The lamp's state is mirrored from within its own steps: a call that re-entered there would have its newer
+// state replaced by this one.
 void WriteParaState(std::string_view section, std::string_view key, std::string_view value) {
     const std::scoped_lock lock{ConfigLock()};
-    WriteIniString("ParaState.ini", section, key, value);
+    WriteIniString("ParaState.ini", section, key, value, WhileWaiting::HoldMessages);
 }
 
 }  // namespace qkcom

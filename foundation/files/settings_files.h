@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/files/ini_file.h"
 #include "foundation/state/library_state.h"
 #include "platform/platform.h"
 
@@ -22,8 +23,9 @@ std::filesystem::path FileBesideLibrary(std::string_view relative_path);
 
 std::string ReadIniString(std::string_view relative_path, std::string_view section, std::string_view key,
                           std::string_view fallback);
+// One step that another program writing the same file waits for, as ChangeIniFile.
 void WriteIniString(std::string_view relative_path, std::string_view section, std::string_view key,
-                    std::string_view value);
+                    std::string_view value, WhileWaiting waiting = WhileWaiting::PumpMessages);
 
 // ParaState.ini, through which other programs on the bench's PC watch its state.
 void WriteParaState(std::string_view section, std::string_view key, std::string_view value);

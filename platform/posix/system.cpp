@@ -1,6 +1,11 @@
 // Time, threads and the library's own file on POSIX, where there are no window messages.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cfenv>
 #include <ctime>
@@ -42,6 +47,20 @@ struct Thread::Native {
 Thread::Thread(std::function<void()> body) : native_(new Native{std::thread{std::move(body)}}) {}
 
 Thread::~Thread() { native_->thread.join(); }
+
+// A lock of flock belongs to its open file, so that two takers in one process exclude each other as well.
+// The handle is the descriptor + 1, since a descriptor may be 0.
+FileLock TryLockFile(const std::filesystem::path& file) {
+    int descriptor = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor < 0) descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return {};
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) return {.handle = Handle{descriptor} + 1};
+    const bool busy = errno == EWOULDBLOCK;
+    close(descriptor);
+    return {.busy = busy};
+}
+
+void UnlockFile(Handle lock) { close(static_cast<int>(lock - 1)); }
 
 std::filesystem::path LibraryFile() {
     Dl_info library{};

@@ -99,6 +99,35 @@ Thread::Thread(std::function<void()> body) : native_(std::make_unique<Native>())
 // A body that has not begun is called off: its thread may be waiting for the loader lock to start.
 Thread::~Thread() { WaitForThreadpoolWorkCallbacks(native_->work, TRUE); }
 
+// A lock of LockFileEx belongs to its handle, so that two takers in one process exclude each other as well.
+FileLock TryLockFile(const std::filesystem::path& file) {
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE lock = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (lock == INVALID_HANDLE_VALUE) {
+        lock = CreateFileW(file.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (lock == INVALID_HANDLE_VALUE) return {.busy = GetLastError() == ERROR_SHARING_VIOLATION};
+    OVERLAPPED whole{};
+    if (LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole) != 0) {
+        return {.handle = reinterpret_cast<Handle>(lock)};
+    }
+    const bool busy = GetLastError() == ERROR_LOCK_VIOLATION;
+    CloseHandle(lock);
+    return {.busy = busy};
+}
+
+// Given up before the handle is closed: a lock that is only closed goes when the system finds the time, and
+// the other program waits for it until then.
+void UnlockFile(Handle lock) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a lock travels as a Handle, as a port does.
+    const auto file = reinterpret_cast<HANDLE>(lock);
+    OVERLAPPED whole{};
+    UnlockFileEx(file, 0, 1, 0, &whole);
+    CloseHandle(file);
+}
+
 std::filesystem::path LibraryFile() {
     HMODULE module = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,

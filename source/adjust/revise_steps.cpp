@@ -118,6 +118,9 @@ bool ReviseTwice(const SourceCall& call, TSerialPort* meter, Heeds heeds) {
 
 bool ReviseByTables(const SourceCall& call, TSerialPort* meter, const TablePasses& passes) {
     bool whole = true;
+    // The mark says that the tables give this output: not so when the last pass's pairs are missing there,
+    // and the next output would take the known point's way with no entry.
+    bool stored = true;
     for (int pass = 0; pass <= passes.count; ++pass) {
         const bool last_look = pass == passes.count;
         if (CutShort(call, passes.heeds)) {
@@ -125,12 +128,12 @@ bool ReviseByTables(const SourceCall& call, TSerialPort* meter, const TablePasse
             break;
         }
         if (Deviation() <= (last_look ? passes.last_limit : passes.limit)) {
-            SetReviseOK();
+            if (stored) SetReviseOK();
             break;
         }
         if (last_look) break;
 
-        UpdateSoftReviseData();
+        stored = UpdateSoftReviseData();
         Source_SetOutput(call, Output().RevisedOutput);
         Delay(passes.pause);
         WaitForSourceStableEnhance(meter, 5.0, passes.grades);

@@ -32,15 +32,16 @@ bool Exceeds(double set, double measured, double limit) {
 bool AnyVoltageExceeds(double limit, double widening) {
     return std::ranges::any_of(kPhases, [&](int phase) {
         const double set = Output().OutputParams.U(phase);
-        return Exceeds(set, Meter().MeasuredData.U(phase), set <= kSmallVoltage ? widening * limit : limit);
+        return VoltageExceeds(set, Meter().MeasuredData.U(phase),
+                              set <= kSmallVoltage ? widening * limit : limit);
     });
 }
 
 bool AnyCurrentExceeds(double limit, double widening) {
     return std::ranges::any_of(kPhases, [&](int phase) {
         const double set = Output().OutputParams.I(phase);
-        const double measured = Meter().MeasuredData.I(phase) / Meter().ReviseScale;
-        return Exceeds(set, measured, set <= kSmallCurrent ? widening * limit : limit);
+        return CurrentExceeds(set, Meter().MeasuredData.I(phase),
+                              set <= kSmallCurrent ? widening * limit : limit);
     });
 }
 
@@ -117,6 +118,12 @@ std::string ErrorsText(const Figures& voltages, const Figures& currents) {
 }
 
 }  // namespace
+
+bool VoltageExceeds(double set, double measured, double limit) { return Exceeds(set, measured, limit); }
+
+bool CurrentExceeds(double set, double measured, double limit) {
+    return Exceeds(set, measured / Meter().ReviseScale, limit);
+}
 
 int CheckOutputUI(double limit) {
     return (AnyVoltageExceeds(limit, 1) ? kVoltageDeviates : 0) | CheckOutputUI_RC(limit);

@@ -10,8 +10,16 @@ namespace qkcom {
 inline constexpr int kVoltageDeviates = 1;
 inline constexpr int kCurrentDeviates = 2;
 
+// Beyond this deviation a reading shows no output at all, such as a tripped amplifier or a broken wire.
+inline constexpr double kNoOutputLimit = 80;
+
 // MeasuredData against OutputParams, for an output that is plainly wrong: 0 when nothing exceeds the limit.
 int CheckOutputUI(double limit);
+
+// The same test of one channel: a set value of OutputParams (0 for one not set, which never exceeds), and
+// its reading as MeasuredData would hold it.
+bool VoltageExceeds(double set, double measured, double limit);
+bool CurrentExceeds(double set, double measured, double limit);
 
 // The same for the currents alone.
 int CheckOutputUI_RC(double limit);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "foundation/files/debug_log.h"
 #include "foundation/files/ini_file.h"
@@ -12,6 +14,7 @@
 #include "foundation/state/output_state.h"
 #include "foundation/text/angles.h"
 #include "foundation/text/value_list.h"
+#include "source/correction/deviation.h"
 #include "source/set_point.h"
 #include "stdmeter/meter_state.h"
 
@@ -26,6 +29,7 @@ constexpr double kHighestVoltage = 48000;  // hundredths of a volt
 struct Table {
     std::string_view file;
     double Power_Data::*field;
+    std::array<int, 2> between{};  // of an angle: the channels at its two ends, as kChannelTables counts them
 };
 
 constexpr std::array<Table, 6> kChannelTables{{
@@ -39,12 +43,28 @@ constexpr std::array<Table, 6> kChannelTables{{
 
 // These hold only the angle to send.
 constexpr std::array<Table, 5> kAngleTables{{
-    {"UaIa.ini", &Power_Data::PhiA},
-    {"UbIb.ini", &Power_Data::PhiB},
-    {"UcIc.ini", &Power_Data::PhiC},
-    {"UaUb.ini", &Power_Data::AngUb},
-    {"UaUc.ini", &Power_Data::AngUc},
+    {"UaIa.ini", &Power_Data::PhiA, {0, 3}},
+    {"UbIb.ini", &Power_Data::PhiB, {1, 4}},
+    {"UcIc.ini", &Power_Data::PhiC, {2, 5}},
+    {"UaUb.ini", &Power_Data::AngUb, {0, 1}},
+    {"UaUc.ini", &Power_Data::AngUc, {0, 2}},
 }};
+
+// A reading beyond the measure of CheckOutputUI(80) is no output at all: a tripped amplifier or a broken
+// wire. A pair with it says nothing of the source's error, and is no correction. A channel not set has none.
+bool ReadsNoOutput(const Table& channel, double measured) {
+    const double set = Output().OutputParams.*channel.field;
+    const bool current = IsOneOf(channel.field, &Power_Data::Ia, &Power_Data::Ib, &Power_Data::Ic);
+    return (current ? CurrentExceeds : VoltageExceeds)(set, measured, kNoOutputLimit);
+}
+
+// The angle between two channels of which one shows no output is no angle of the source.
+bool ReadsNoAngle(const Table& angle) {
+    return std::ranges::any_of(angle.between, [](int channel) {
+        const Table& table = kChannelTables.at(channel);
+        return ReadsNoOutput(table, Meter().MeasuredData.*table.field);
+    });
+}
 
 std::string LoadPointText(std::string_view word) {
     const Power_Data& set = Output().OutputParams;
@@ -59,23 +79,34 @@ std::string LoadPointText(std::string_view word) {
 class LoadPoint {
 public:
     std::string Read(const Table& table, std::string_view key, std::string_view fallback = {}) {
-        return File(table).Read(section_, key, fallback);
+        if (!files_.contains(table.file)) files_.try_emplace(table.file, PathOf(table));
+        return files_.at(table.file).Read(section_, key, fallback);
     }
 
-    void Write(const Table& table, std::string_view key, std::string_view value) {
-        File(table).Write(section_, key, value);
-        File(table).Save();
+    // Writes under `key` what `next` makes of the value there, and hands it back. The read, the write and the
+    // replace are one step, which another program learning points in the same folder waits for.
+    std::string Change(const Table& table, std::string_view key,
+                       const std::function<std::string(const std::string&)>& next) {
+        std::string value;
+        stored_ &= ChangeIniFile(PathOf(table), [&](IniFile& file) {
+            value = next(file.Read(section_, key));
+            file.Write(section_, key, value);
+            files_.insert_or_assign(table.file, file);
+        });
+        return value;
     }
+
+    // Whether every change so far is in its file, and not only here.
+    bool Stored() const { return stored_; }
 
 private:
-    IniFile& File(const Table& table) {
-        if (const auto known = files_.find(table.file); known != files_.end()) return known->second;
-        const std::filesystem::path path = FileBesideLibrary(Cat("SoftwareRevise/", table.file));
-        return files_.try_emplace(table.file, path).first->second;
+    static std::filesystem::path PathOf(const Table& table) {
+        return FileBesideLibrary(Cat("SoftwareRevise/", table.file));
     }
 
     std::string section_ = LoadPointText("phase");
     std::map<std::string_view, IniFile> files_;
+    bool stored_ = true;
 };
 
 std::string ChannelKey(const Table& table) {
@@ -113,14 +144,17 @@ double Interpolated(int channel, double target, Pair last, Pair before) {
                         {(last.sent + before.sent) / 2, (last.measured + before.measured) / 2});
 }
 
-// In volts or amperes.
+// In volts or amperes. A pair that read no output is passed over, as if it were missing.
 double ValueToSend(int channel, double target, const std::string& history) {
     const auto field = [&](int number) { return GetCommaField(history, number); };
     if (field(1).empty() || field(2).empty()) return target;
     try {
+        const Table& table = kChannelTables.at(channel);
         const Pair last{TextToFloat(field(1)), TextToFloat(field(2))};
+        if (ReadsNoOutput(table, last.measured)) return target;
         if (!field(3).empty() && !field(4).empty()) {
-            return Interpolated(channel, target, last, {TextToFloat(field(3)), TextToFloat(field(4))});
+            const Pair before{TextToFloat(field(3)), TextToFloat(field(4))};
+            if (!ReadsNoOutput(table, before.measured)) return Interpolated(channel, target, last, before);
         }
         return last.Hits(target) ? last.sent : Proportional(channel, target, last);
     } catch (const ConversionError&) {
@@ -161,23 +195,24 @@ void LookUp(LoadPoint& point) {
 std::string RecordChannel(LoadPoint& point, const Table& table) {
     const double measured = Meter().MeasuredData.*table.field;
     if (IsZero(Output().OutputParams.*table.field) || RoundsToZero(measured, 100000)) return "";
+    if (ReadsNoOutput(table, measured)) return "";
 
-    const std::string key = ChannelKey(table);
-    const std::string all =
-        Cat(Output().RevisedOutput.*table.field / 100, ',', measured, ',', point.Read(table, key));
-    std::vector<std::string> kept;
-    for (int number = 1; number <= kHistoryFields; ++number) kept.push_back(GetCommaField(all, number));
-    std::string history = Join(kept);
-    point.Write(table, key, history);
-    return history;
+    const std::string newest = Cat(Output().RevisedOutput.*table.field / 100, ',', measured, ',');
+    return point.Change(table, ChannelKey(table), [&](const std::string& older) {
+        const std::string all = newest + older;
+        std::vector<std::string> kept;
+        for (int number = 1; number <= kHistoryFields; ++number) kept.push_back(GetCommaField(all, number));
+        return Join(kept);
+    });
 }
 
-// The angle that was sent, moved by the error that remained.
-double RecordAngle(LoadPoint& point, const Table& table) {
+// The angle that was sent, moved by the error that remained; nothing when there was no angle to read.
+std::optional<double> RecordAngle(LoadPoint& point, const Table& table) {
+    if (ReadsNoAngle(table)) return std::nullopt;
     const double angle =
         NormalizeAngle360(Output().RevisedOutput.*table.field + Output().OutputParams.*table.field -
                           Meter().MeasuredData.*table.field);
-    point.Write(table, AngleKey(table), FloatToText(angle));
+    point.Change(table, AngleKey(table), [&](const std::string&) { return FloatToText(angle); });
     return angle;
 }
 
@@ -188,13 +223,17 @@ void GetSoftSignalData() {
     LookUp(point);
 }
 
-void UpdateSoftReviseData() {
+bool UpdateSoftReviseData() {
     LoadPoint point;
     ValueList logged;
     for (const Table& table : kChannelTables) logged.AddText(RecordChannel(point, table));
-    for (const Table& table : kAngleTables) logged.Add("0.000", RecordAngle(point, table));
+    for (const Table& table : kAngleTables) {
+        const std::optional<double> angle = RecordAngle(point, table);
+        angle ? logged.Add("0.000", *angle) : logged.AddText("");
+    }
     DebugLog("UpdateSoftReviseData_ua_ub_uc_ia_ib_ic_angA_angb_angc_angUab_angUbc", logged.Joined(";"));
     LookUp(point);
+    return point.Stored();
 }
 
 void SetReviseOK() {

@@ -13,8 +13,9 @@ namespace qkcom {
 void GetSoftSignalData();
 
 // One learning pass: records that sending RevisedOutput gave MeasuredData, then does GetSoftSignalData on
-// the tables it has just read.
-void UpdateSoftReviseData();
+// the tables it has just read. False when a table could not be written (another program kept it too long,
+// or it cannot be saved): what it learnt then holds for this output only.
+bool UpdateSoftReviseData();
 
 // Marks the load point as corrected, and asks for that mark. A zero output never has it.
 void SetReviseOK();

@@ -43,6 +43,41 @@ TEST_F(Files, LoadMendsValuesAndKeepsTheRest) {
     EXPECT_THAT(FileText(kConfig), HasSubstr("ReviseTIme=0\r\n\r\n[Other]\r\nSourceWaittime=9\r\n"));
 }
 
+// Windows' own INI functions read and write "Unicode" files, and the host's editor may save one so.
+TEST_F(Files, AFileInUtf16IsReadAsTextAndWrittenBackInItsOwnEncoding) {
+    const std::u16string host =
+        u"[Delay]\nSourceWaittime=0.3\r\n; 中文注释 𝄞\r\n[System]\r\nifThreadLog=0\r\n";
+    for (const char* encoding : {"UTF-16 LE", "UTF-16 BE", "UTF-8"}) {
+        SCOPED_TRACE(encoding);
+        PutFile(kConfig, Saved(host, encoding));
+        Reload();
+        EXPECT_EQ(Config().SourceWaittime, 0.3);
+        EXPECT_FALSE(Config().ifThreadLog);
+        const std::string stored = FileText(kConfig);
+        EXPECT_THAT(stored, StartsWith(Saved(u"[Delay]", encoding)));
+        for (const std::u16string_view part :
+             {u"[Delay]\r\nSourceWaittime=0.3\r\nErrWaittime=0.5\r\nStdmeterWaittime=2\r\n",
+              u"ReviseTIme=0\r\n; 中文注释 𝄞\r\n[System]\r\nifThreadLog=0\r\nSetMode8622b=0\r\n",
+              u"QK8622UURevise=0\r\n\r\n[Debug]\r\nMode=0\r\n"}) {
+            EXPECT_THAT(stored, HasSubstr(Saved(part, encoding, false)));
+        }
+        const std::string before = stored;
+        Reload();
+        EXPECT_EQ(FileText(kConfig), before) << "a second load changes nothing";
+    }
+}
+
+// A "Unicode" file cut in the middle of a character, or holding half of a pair, is left as it is.
+TEST_F(Files, AFileThatClaimsUtf16AndIsNoneStaysAsItWas) {
+    for (const std::string& damaged : {Saved(u"[Delay]\r\nSourceWaittime=0.3\r\n", "UTF-16 LE").substr(0, 41),
+                                       Saved(u"[Delay]\r\nSourceWaittime=0.3\xD834\r\n", "UTF-16 BE")}) {
+        PutFile(kConfig, damaged);
+        Reload();
+        EXPECT_EQ(Config().SourceWaittime, 1);
+        EXPECT_EQ(FileText(kConfig), damaged);
+    }
+}
+
 TEST_F(Files, OptionsLiveInMemoryUntilTheNextLoad) {
     const std::string before = FileText(kConfig);
     SetCommPortDelay(1, 2);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -52,6 +53,7 @@ struct Machine {
     Handle next_handle = 100;
     int stale_handle_uses = 0;
     std::multimap<std::int64_t, std::function<void()>> messages;
+    std::map<Handle, std::filesystem::path> file_locks;
     std::thread::id host_thread = std::this_thread::get_id();
 };
 
@@ -181,6 +183,24 @@ Thread::~Thread() {
     virtual_clock.AddThreads(-waiting);
     native_->thread.join();
     virtual_clock.AddThreads(waiting);
+}
+
+// Held in memory only; the file itself is made as a real system makes it.
+FileLock TryLockFile(const std::filesystem::path& file) {
+    const std::scoped_lock lock{ports_lock};
+    std::ofstream{file, std::ios::app};
+    if (!std::filesystem::exists(file)) return {};
+    const std::filesystem::path name = std::filesystem::weakly_canonical(file);
+    for (const auto& [handle, held] : machine.file_locks) {
+        if (held == name) return {.busy = true};
+    }
+    machine.file_locks[++machine.next_handle] = name;
+    return {.handle = machine.next_handle};
+}
+
+void UnlockFile(Handle lock) {
+    const std::scoped_lock guard{ports_lock};
+    if (machine.file_locks.erase(lock) == 0) ++machine.stale_handle_uses;
 }
 
 std::filesystem::path LibraryFile() { return machine.folder / "QKCOM.dll"; }

@@ -14,6 +14,36 @@ double Duration(const std::function<void()>& call) {
     return std::chrono::duration<double>(platform::Now() - start).count();
 }
 
+std::string Saved(std::u16string_view text, std::string_view encoding, bool mark) {
+    std::string bytes;
+    const auto put = [&](char32_t bits) { bytes += static_cast<char>(bits); };
+    if (encoding == "UTF-8") {
+        if (mark) bytes = "\xEF\xBB\xBF";
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            char32_t code = text[at];
+            if (code >= 0xD800 && code < 0xDC00)
+                code = 0x10000 + ((code - 0xD800) << 10 | (text[++at] - 0xDC00));
+            if (code < 0x80) {
+                put(code);
+            } else if (code < 0x800) {
+                put(0xC0 | code >> 6), put(0x80 | (code & 0x3F));
+            } else if (code < 0x10000) {
+                put(0xE0 | code >> 12), put(0x80 | (code >> 6 & 0x3F)), put(0x80 | (code & 0x3F));
+            } else {
+                put(0xF0 | code >> 18), put(0x80 | (code >> 12 & 0x3F)), put(0x80 | (code >> 6 & 0x3F));
+                put(0x80 | (code & 0x3F));
+            }
+        }
+        return bytes;
+    }
+    const bool big_endian = encoding == "UTF-16 BE";
+    if (mark) bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        big_endian ? (put(unit >> 8), put(unit & 0xFF)) : (put(unit & 0xFF), put(unit >> 8));
+    }
+    return bytes;
+}
+
 BenchTest::BenchTest() {
     do {
         folder_ =

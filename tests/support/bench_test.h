@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qkcom.h"
@@ -54,6 +55,10 @@ private:
 
 // The virtual seconds that a call takes. A reply that comes at once costs one or two milliseconds.
 double Duration(const std::function<void()>& call);
+
+// The bytes of `text` as an editor saves it in "UTF-8", "UTF-16 LE" or "UTF-16 BE", with or without the mark
+// of its encoding.
+std::string Saved(std::u16string_view text, std::string_view encoding, bool mark = true);
 
 class BenchTest : public testing::Test {
 protected:

@@ -28,9 +28,11 @@ QKCOM_API void Set_DoubleARangBL(int32_t factor);
  * source decide. */
 QKCOM_API void SetForceFloatReviseMode(int32_t mode);
 
-/* Sine outputs are corrected with the tables in the folder SoftwareRevise instead of by the source. Unless
- * you have set limits of your own, such an output holds the amplifiers to the standard meter's ranges while
- * it runs, and lifts those limits again however it ends. */
+/* Sine outputs are corrected with the tables in the folder SoftwareRevise instead of by the source. A reading
+ * more than 80 % from its set value (a tripped amplifier) is neither learnt nor used, so such an entry in a
+ * table sends the set value and the point is learnt anew. Unless you have set limits of your own, such an
+ * output holds the amplifiers to the standard meter's ranges while it runs, and lifts those limits again
+ * however it ends. */
 QKCOM_API void SetSoftwareReviseMode(qk_bool enable);
 
 /* Whether harmonics are corrected against a QK8622B. */
