@@ -78,9 +78,12 @@ constexpr std::string_view kAck = "\x06";
 constexpr std::string_view kNak = "\x15";
 constexpr std::string_view kLineEnd = "\r\n";
 
+// A meter begins to answer within 1.5 s after the request's last character, and keeps its characters apart
+// by less than 0.5 s.
 std::optional<std::string> RecvOpticalReply(const PortHandle& port) {
+    constexpr Timeout kMeterTimes = Timeout::Idle(1.5, 0.5);
     std::string reply;
-    const bool complete = Receive(port, Timeout::Idle(0.5), [&](ByteView bytes) {
+    const bool complete = Receive(port, kMeterTimes, [&](ByteView bytes) {
         reply += bytes;
         return (reply.starts_with('/') && Contains(reply, kLineEnd)) ||
                ContainsAny(reply, {kEtx, kAck, kNak});

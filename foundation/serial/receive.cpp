@@ -71,13 +71,16 @@ private:
 
 bool Receive(const PortHandle& port, Timeout timeout, const std::function<bool(ByteView)>& take) {
     std::size_t room = kTransferLimit;
-    for (Stopwatch waited; port && room > 0 && waited.Seconds() <= timeout.seconds;) {
+    double limit = timeout.first;
+    Stopwatch waited{std::max(platform::Now(), port.SentUntil())};
+    while (port && room > 0 && waited.Seconds() <= limit) {
         PortHandle::RunHostCalls();
-        platform::Pause(port.Value(), std::chrono::duration<double>{timeout.seconds - waited.Seconds()});
+        platform::Pause(port.Value(), std::chrono::duration<double>{limit - waited.Seconds()});
         const Bytes bytes = port.Read(room);
         if (bytes.empty()) continue;
         if (take(bytes)) return true;
         room -= bytes.size();
+        limit = timeout.seconds;
         if (timeout.restarts) waited.Restart();
     }
     return false;

@@ -114,6 +114,17 @@ TEST_F(BusLink, LampIsToldAtTheBussRate) {
     EXPECT_EQ(line.writes[1].settings.baud, 19200);
 }
 
+// A long frame at a low rate is still crossing the line when the unit's time to answer would run out.
+TEST_F(BusLink, TheWaitForAReplyStartsOnceTheRequestHasLeftTheLine) {
+    ConfigDevicePortInfo("source=9600,N,8,1;stdmeter=9600,N,8,1;errunit=2400,N,8,1;");
+    line.paced = true;
+    line.Add<sim::Bus>();
+    const std::string text(249, 'x');
+    EXPECT_TRUE(SetErrDisplay(1, kBusCom, text.c_str()));
+    ASSERT_THAT(line.writes, SizeIs(1));
+    EXPECT_EQ(line.writes[0].settings.baud, 2400);
+}
+
 TEST_F(BusLink, BoardReplyComesWithoutItsWakeUpBytes) {
     line.Script({Hex("FF FF"), Hex("01 41 07 10 00 11 17"), Hex("FF FF 01 41 07 10 00 10 17")});
     EXPECT_EQ(BoardCommand(kBusCom, kFiveFE, {1, 0x41, 0x10, "1"}).Hex, "01410710001017");

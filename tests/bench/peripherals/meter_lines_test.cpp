@@ -147,5 +147,27 @@ TEST_F(OpticalPort, SignsOn) {
     EXPECT_EQ(line.settings, (sim::LineSettings{300, Parity::Even, 7}));
 }
 
+// At 300 baud the request takes 0.3 s to cross, and a meter may take from 0.2 s to 1.5 s after its last
+// character before it begins to answer, which then comes at 300 baud too.
+TEST_F(OpticalPort, HearsAMeterThatTakesTheTimeItsStandardGivesIt) {
+    constexpr double kRequestSeconds = 9 * 10 / 300.0;
+    sim::Line& line = Com(kLineCom);
+    line.paced = true;
+    line.AnswerWith([](const sim::Bytes& request) -> sim::Bytes {
+            return request == "/?!\r\n" ? "/ABC5METER01\r\n" : "";
+        })
+        .listens_at = sim::LineSettings{300, Parity::Even, 7};
+    TextBuffer text;
+    for (const double answers_after : {0.2, 0.3, 1.4}) {
+        SCOPED_TRACE(answers_after);
+        line.reply_delay = answers_after;
+        EXPECT_TRUE(Read_SerialNumber(text, 0, kLineCom));
+        EXPECT_EQ(text.Text(), "METER01");
+    }
+    line.reply_delay = 1.6;
+    EXPECT_NEAR(Duration([&] { EXPECT_FALSE(Read_SerialNumber(text, 0, kLineCom)); }), kRequestSeconds + 1.5,
+                0.005);
+}
+
 }  // namespace
 }  // namespace qkcom
