@@ -94,12 +94,25 @@ OpenedPort SetSerialPort(int port_no, std::string_view settings) {
     return port;
 }
 
-void RestoreRate(TSerialPort& entry) {
+void TalkAtOwnSettings(TSerialPort& entry, std::string_view settings, const std::function<void()>& talk) {
+    const std::string own{settings};
     std::unique_lock lock{Ports().Lock};
-    if (!entry.Handle || RunsAtRateOf(entry.Handle, entry.Settings)) return;
-    const auto [port, pause] = ChangeSettings(entry, std::string{entry.Settings});
+    const std::string before = entry.Settings;
+    const int rate_before = entry.Handle.Baud();
+    const bool as_asked = !entry.Handle || (before == own && RunsAtRateOf(entry.Handle, own));
+    const auto [port, pause] = as_asked ? Outcome{} : ChangeSettings(entry, own);
     lock.unlock();
     if (pause) Settle(port.Handle, *pause);
+
+    talk();
+
+    // Unless a call nested in its waits has given the line settings of its own meanwhile.
+    lock.lock();
+    if (as_asked || entry.Settings != own || !entry.Handle) return;
+    const auto [line, back] = before == own ? Succeeded(entry) : ChangeSettings(entry, before);
+    if (line && rate_before != 0) SetBaudRate(line.Handle, rate_before);
+    lock.unlock();
+    if (back) Settle(line.Handle, *back);
 }
 
 bool OpenCommPortEntry(TSerialPort*& slot, std::string_view settings, int port_no) {

@@ -103,7 +103,8 @@ TEST_F(BusLink, ClockBoardHasItsOwnRules) {
 
 // The lamp listens at the bus's rate, whatever rate the clock-test board was last spoken to at.
 TEST_F(BusLink, LampIsToldAtTheBussRate) {
-    ASSERT_TRUE(OpenCommPortEntry(Ports().ErrUnitPort, "19200,N,8,1", kBusCom));
+    ConfigDevicePortInfo("source=9600,N,8,1;stdmeter=9600,N,8,1;errunit=19200,N,8,1;");
+    ASSERT_TRUE(OpenErrUnitPort(kBusCom));
     ErrUnit_SendClockFrame(HandleOf(Ports().ErrUnitPort), ErrUnitFrame({1, kClockBoard, 0x0C}));
     line.writes.clear();
     line.Script({BusFrame(1, 0x41, kAck), BusFrame(1, 0x41, kAck)});
