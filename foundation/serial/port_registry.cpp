@@ -71,13 +71,20 @@ Outcome ChangeSettings(TSerialPort& entry, const std::string& settings) {
     return Failed(Cat("COM", entry.PortNo, ":portsetting is refused;"), 1);
 }
 
+bool RunsAsAsked(const TSerialPort& entry, std::string_view settings) {
+    return entry.Settings == settings && RunsAtRateOf(entry.Handle, settings);
+}
+
+// An open entry, at these settings.
+Outcome EnsureSettings(TSerialPort& entry, const std::string& settings) {
+    return RunsAsAsked(entry, settings) ? Succeeded(entry) : ChangeSettings(entry, settings);
+}
+
 Outcome EnsureOpen(int port_no, const std::string& settings) {
     const std::scoped_lock lock{Ports().Lock};
     TSerialPort* entry = FindOrClaim(port_no, settings);
     if (!entry) return Failed("resource is limit to 1000 ports ", 2);
-    if (!entry->Handle) return Open(*entry, settings);
-    const bool as_asked = entry->Settings == settings && RunsAtRateOf(entry->Handle, settings);
-    return as_asked ? Succeeded(*entry) : ChangeSettings(*entry, settings);
+    return entry->Handle ? EnsureSettings(*entry, settings) : Open(*entry, settings);
 }
 
 void Settle(const PortHandle& port, double pause) {
@@ -94,25 +101,26 @@ OpenedPort SetSerialPort(int port_no, std::string_view settings) {
     return port;
 }
 
-void TalkAtOwnSettings(TSerialPort& entry, std::string_view settings, const std::function<void()>& talk) {
-    const std::string own{settings};
+OpenedPort ApplySlotSettings(TSerialPort& entry, std::string_view settings) {
     std::unique_lock lock{Ports().Lock};
-    const std::string before = entry.Settings;
-    const int rate_before = entry.Handle.Baud();
-    const bool as_asked = !entry.Handle || (before == own && RunsAtRateOf(entry.Handle, own));
-    const auto [port, pause] = as_asked ? Outcome{} : ChangeSettings(entry, own);
+    if (!entry.Handle) return {};
+    const auto [port, pause] = EnsureSettings(entry, std::string{settings});
     lock.unlock();
     if (pause) Settle(port.Handle, *pause);
+    return port;
+}
 
+void TalkAtOwnSettings(TSerialPort& entry, std::string_view settings, const std::function<void()>& talk) {
+    const std::string before = entry.Settings;
+    const int rate_before = entry.Handle.Baud();
+    // An empty text would close the line under the call that is using it.
+    const bool as_found = !entry.Handle || settings.empty() || RunsAsAsked(entry, settings);
+    if (!as_found) ApplySlotSettings(entry, settings);
     talk();
-
     // Unless a call nested in its waits has given the line settings of its own meanwhile.
-    lock.lock();
-    if (as_asked || entry.Settings != own || !entry.Handle) return;
-    const auto [line, back] = before == own ? Succeeded(entry) : ChangeSettings(entry, before);
-    if (line && rate_before != 0) SetBaudRate(line.Handle, rate_before);
-    lock.unlock();
-    if (back) Settle(line.Handle, *back);
+    if (as_found || entry.Settings != settings) return;
+    if (!before.empty()) ApplySlotSettings(entry, before);
+    if (rate_before != 0) SetBaudRate(HandleOf(&entry), rate_before);
 }
 
 bool OpenCommPortEntry(TSerialPort*& slot, std::string_view settings, int port_no) {

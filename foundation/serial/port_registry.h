@@ -85,6 +85,11 @@ inline bool OpenErrUnitPort(int port_no) {
     return OpenCommPortEntry(Ports().ErrUnitPort, Ports().ErrUnitPortSetting, port_no);
 }
 
+// SetSerialPort for the entry that a slot holds, which need not carry a port number of its own (a host's
+// handle): for a device that talks on a slot's port without asking for it by number. A closed port stays
+// closed.
+OpenedPort ApplySlotSettings(TSerialPort& entry, std::string_view settings);
+
 // For a device that talks on an entry which another device's call may be in the middle of using, as the run
 // lamp does inside an output: `talk` runs with the device's own settings on the line, applied as
 // SetSerialPort applies them. When the line held another device's settings, it then gets those back, at the

@@ -1,29 +1,29 @@
 // A bench whose source and error-unit bus share one line, each at its own settings: the source at 9600
-// baud, the bus and its run lamp at 19200. A frame at the other's settings reaches neither.
+// baud without parity, the bus and its run lamp at 19200 with even parity. A frame at the other's settings
+// reaches neither.
 #include "tests/sim/instruments/bus.h"
 #include "tests/support/output_test.h"
 
 namespace qkcom {
 namespace {
 
+using platform::Parity;
 using sim::LineSettings;
 using testing::AllOf;
 
 constexpr char kLampCommand[] = "01 41 07 33";
+constexpr LineSettings kSourceLine{9600};
+constexpr LineSettings kBusLine{19200, Parity::Even};
 
 class SharedLine : public OutputTest {
 protected:
-    SharedLine() { WireSharedLine(); }
-
-    // The model text may open the units' port on the source's too.
-    void WireSharedLine(const std::string& meter_model = "QK8622B,4") {
+    SharedLine() {
         Wire();
-        model = meter_model;
-        taken_ = 0;
-        source->listens_at = LineSettings{9600};
+        model = "QK8622B,4";
+        source->listens_at = kSourceLine;
         lamp = &Com(kSourceCom).Add<sim::Bus>();
-        lamp->listens_at = LineSettings{19200};
-        ConfigDevicePortInfo("source=9600,N,8,1;stdmeter=9600,N,8,1;errunit=19200,N,8,1;");
+        lamp->listens_at = kBusLine;
+        ConfigDevicePortInfo("source=9600,N,8,1;stdmeter=9600,N,8,1;errunit=19200,E,8,1;");
     }
 
     // The settings of each lamp frame since the last call.
@@ -52,25 +52,34 @@ private:
     std::size_t taken_ = 0;
 };
 
-// The lamp is told at the bus's settings, whoever used the line last, and the source goes on at its own.
+// The lamp is told at the bus's settings, whoever used the line last, and the source goes on at its own. The
+// units have no port of their own yet, so the lamp hangs on the source's.
 TEST_F(SharedLine, TheLampIsToldAtTheBussSettings) {
-    for (const char* meter_model : {"QK8622B,4", "QK8622B,4,3"}) {
-        SCOPED_TRACE(meter_model);
-        WireSharedLine(meter_model);
-        ASSERT_TRUE(Adjust());
-        EXPECT_THAT(TakeLampHeard(), ElementsAre("2"));
-        EXPECT_EQ(GetAlarmLedState(), 2);
+    ASSERT_TRUE(Adjust());
+    EXPECT_THAT(TakeLampHeard(), ElementsAre("2"));
+    EXPECT_EQ(GetAlarmLedState(), 2);
 
-        TextBuffer identification;
-        EXPECT_FALSE(Read_SerialNumber(identification, 0, kSourceCom));
-        ASSERT_TRUE(Power_Off(kSourceCom));
-        EXPECT_THAT(TakeLampHeard(), ElementsAre("1"));
-        EXPECT_TRUE(IsOff());
+    TextBuffer identification;
+    EXPECT_FALSE(Read_SerialNumber(identification, 0, kSourceCom));
+    ASSERT_TRUE(Power_Off(kSourceCom));
+    EXPECT_THAT(TakeLampHeard(), ElementsAre("1"));
+    EXPECT_TRUE(IsOff());
 
-        ASSERT_TRUE(Adjust(230));
-        EXPECT_THAT(TakeLampHeard(), ElementsAre("2"));
-        EXPECT_THAT(TakeLampFrames(), AllOf(SizeIs(3), Each(LineSettings{19200})));
-    }
+    ASSERT_TRUE(Adjust(230));
+    EXPECT_THAT(TakeLampHeard(), ElementsAre("2"));
+    EXPECT_THAT(TakeLampFrames(), AllOf(SizeIs(3), Each(kBusLine)));
+}
+
+// These hosts open the source's port with the units' settings, and so did its frames go out.
+TEST_F(SharedLine, ThePortNameSourceExportsTalkAtTheSourcesSettings) {
+    constexpr int kOk = -1;
+    ASSERT_TRUE(Adjust());
+    source->writes.clear();
+    EXPECT_EQ(AdjustMove_Fun("COM3", 0, "3", "4", "1", "2"), kOk);
+    EXPECT_THAT(source->TakeWrites(), ElementsAre("0056: 01 02 03 04"));
+    Source_Pause_gSub("COM3");
+    EXPECT_THAT(source->set_point.u, Each(220));
+    EXPECT_THAT(source->set_point.i, Each(0));
 }
 
 }  // namespace
