@@ -69,10 +69,12 @@ private:
 
 }  // namespace
 
+Stopwatch SinceSent(const PortHandle& port) { return Stopwatch{std::max(platform::Now(), port.SentUntil())}; }
+
 bool Receive(const PortHandle& port, Timeout timeout, const std::function<bool(ByteView)>& take) {
     std::size_t room = kTransferLimit;
     double limit = timeout.first;
-    Stopwatch waited{std::max(platform::Now(), port.SentUntil())};
+    Stopwatch waited = SinceSent(port);
     while (port && room > 0 && waited.Seconds() <= limit) {
         PortHandle::RunHostCalls();
         platform::Pause(port.Value(), std::chrono::duration<double>{limit - waited.Seconds()});

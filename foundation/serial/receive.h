@@ -7,6 +7,7 @@
 
 #include "foundation/serial/frame_rules.h"
 #include "foundation/serial/serial_port.h"
+#include "foundation/serial/wait.h"
 
 namespace qkcom {
 
@@ -22,6 +23,9 @@ struct Timeout {
     // Bounds the whole reply.
     static constexpr Timeout Total(double seconds) { return {seconds, seconds, false}; }
 };
+
+// Runs from the moment that the port's last write has left the line, when its device has heard it.
+Stopwatch SinceSent(const PortHandle& port);
 
 // Hands each read to `take` until that says the reply is complete. False at the time-out, when the port is
 // closed, and once kTransferLimit bytes have come in vain. The time-out runs from the moment that the port's
