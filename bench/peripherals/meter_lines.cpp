@@ -9,6 +9,7 @@
 #include "foundation/serial/frame_rules.h"
 #include "foundation/serial/port_registry.h"
 #include "foundation/serial/receive.h"
+#include "foundation/serial/wait.h"
 #include "foundation/text/text.h"
 
 using namespace qkcom;
@@ -132,7 +133,15 @@ void Set485ByteDealy(int32_t milliseconds) {
 }
 
 qk_bool Send485Data(qk_handle handle, const char* hex) {
-    return Guarded([&] { return handle != 0 && SendToMeter(PortHandle{handle}, Text(hex)); });
+    return Guarded([&] {
+        const PortHandle port{handle};
+        if (!port || !SendToMeter(port, Text(hex))) return false;
+        // The host's receive comes next, in a call of its own: its silence must not start to count while the
+        // frame is still crossing the line.
+        const double crossing = -SinceSent(port).Seconds();
+        if (crossing > 0) Delay(crossing);
+        return true;
+    });
 }
 
 qk_bool Recv485Data(qk_handle handle, char** hex, int32_t digits) {

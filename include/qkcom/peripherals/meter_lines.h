@@ -27,8 +27,9 @@ QKCOM_API qk_bool Set485CommPort(qk_handle* handle, const char* settings);
  * frame in one piece. */
 QKCOM_API void Set485ByteDealy(int32_t milliseconds);
 
-/* Discards pending input and sends up to 4096 bytes. False when `hex` holds anything but hex digits, or the
- * driver refuses the bytes. */
+/* Discards pending input and sends up to 4096 bytes, and returns once they have crossed the line at its rate,
+ * so that the silence of the receive that follows counts from the request's last character. False when `hex`
+ * holds anything but hex digits, or the driver refuses the bytes. */
 QKCOM_API qk_bool Send485Data(qk_handle handle, const char* hex);
 
 /* Receives at least `digits` hex digits, and whatever came with them. False with the text "RECV_BAD" after

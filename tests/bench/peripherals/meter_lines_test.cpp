@@ -51,6 +51,17 @@ TEST_F(Rs485, SendsWholeOrByteByByte) {
     EXPECT_THAT(line.TakeSent(), ElementsAre("68 AB 16", "01", "02", "03", "04 05"));
 }
 
+// At 300 baud ten bytes take a third of a second to cross, and the meter answers 0.3 s after the last.
+TEST_F(Rs485, TheSilenceCountsOnceTheRequestHasLeftTheLine) {
+    ASSERT_TRUE(Set485CommPort(&handle, "300,E,7,1"));
+    line.paced = true;
+    line.reply_delay = 0.3;
+    line.AnswerWith([](const sim::Bytes& request) { return request.size() == 10 ? Hex("01 02") : ""; });
+    EXPECT_TRUE(Send485Data(handle, "00112233445566778899"));
+    EXPECT_TRUE(Recv485Data(handle, hex, 4));
+    EXPECT_EQ(hex.Text(), "0102");
+}
+
 TEST_F(Rs485, ReceivesByCount) {
     line.piece_size = 2;
     line.piece_gap = 0.4;
