@@ -111,14 +111,19 @@ OpenedPort ApplySlotSettings(TSerialPort& entry, std::string_view settings) {
 }
 
 void TalkAtOwnSettings(TSerialPort& entry, std::string_view settings, const std::function<void()>& talk) {
+    std::unique_lock lock{Ports().Lock};
     const std::string before = entry.Settings;
     const int rate_before = entry.Handle.Baud();
     // An empty text would close the line under the call that is using it.
     const bool as_found = !entry.Handle || settings.empty() || RunsAsAsked(entry, settings);
+    lock.unlock();
     if (!as_found) ApplySlotSettings(entry, settings);
     talk();
     // Unless a call nested in its waits has given the line settings of its own meanwhile.
-    if (as_found || entry.Settings != settings) return;
+    lock.lock();
+    const bool still_own = entry.Settings == settings;
+    lock.unlock();
+    if (as_found || !still_own) return;
     if (!before.empty()) ApplySlotSettings(entry, before);
     if (rate_before != 0) SetBaudRate(HandleOf(&entry), rate_before);
 }
