@@ -119,11 +119,14 @@ void TalkAtOwnSettings(TSerialPort& entry, std::string_view settings, const std:
     lock.unlock();
     if (!as_found) ApplySlotSettings(entry, settings);
     talk();
-    // Unless a call nested in its waits has given the line settings of its own meanwhile.
-    lock.lock();
-    const bool still_own = entry.Settings == settings;
-    lock.unlock();
-    if (as_found || !still_own) return;
+    // A line that held the device's own settings at a rate that a sender gave it for another device (the
+    // clock-test board's) stays at them: that sender sets its rate again, and the device's next frame finds
+    // its own. Nor does a line that a call nested in the waits has given settings of its own get others.
+    const auto still_at = [&](std::string_view text) {
+        const std::scoped_lock relock{Ports().Lock};
+        return entry.Settings == text;
+    };
+    if (as_found || before == settings || !still_at(settings)) return;
     if (!before.empty()) ApplySlotSettings(entry, before);
     if (rate_before != 0) SetBaudRate(HandleOf(&entry), rate_before);
 }

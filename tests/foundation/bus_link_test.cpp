@@ -101,7 +101,8 @@ TEST_F(BusLink, ClockBoardHasItsOwnRules) {
     EXPECT_THAT(line.TakeSent(), SizeIs(3 + 1));
 }
 
-// The lamp listens at the bus's rate, whatever rate the clock-test board was last spoken to at.
+// The lamp listens at the bus's rate, whatever rate the clock-test board was last spoken to at, and the bus
+// stays at it for the commands that follow.
 TEST_F(BusLink, LampIsToldAtTheBussRate) {
     ConfigDevicePortInfo("source=9600,N,8,1;stdmeter=9600,N,8,1;errunit=19200,N,8,1;");
     ASSERT_TRUE(OpenErrUnitPort(kBusCom));
@@ -113,6 +114,7 @@ TEST_F(BusLink, LampIsToldAtTheBussRate) {
     ASSERT_THAT(line.writes, SizeIs(2));
     EXPECT_EQ(line.writes[0].settings.baud, 19200);
     EXPECT_EQ(line.writes[1].settings.baud, 19200);
+    EXPECT_EQ(line.settings.baud, 19200);
 }
 
 // A long frame at a low rate is still crossing the line when the unit's time to answer would run out.
