@@ -128,7 +128,9 @@ void TalkAtOwnSettings(TSerialPort& entry, std::string_view settings, const std:
     };
     if (as_found || before == settings || !still_at(settings)) return;
     if (!before.empty()) ApplySlotSettings(entry, before);
-    if (rate_before != 0) SetBaudRate(HandleOf(&entry), rate_before);
+    if (rate_before != 0 && still_at(before.empty() ? settings : before)) {
+        SetBaudRate(HandleOf(&entry), rate_before);
+    }
 }
 
 bool OpenCommPortEntry(TSerialPort*& slot, std::string_view settings, int port_no) {

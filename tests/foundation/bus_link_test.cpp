@@ -117,6 +117,18 @@ TEST_F(BusLink, LampIsToldAtTheBussRate) {
     EXPECT_EQ(line.settings.baud, 19200);
 }
 
+// The lamp talks on a line that holds another device's settings. A host call nested in the pause that gives
+// them back has the last word: its settings stand whole, not with the other device's rate.
+TEST_F(BusLink, LampGivesBackNoRateOverAHostsNewSettings) {
+    ConfigDevicePortInfo("source=9600,N,8,1;stdmeter=9600,N,8,1;errunit=19200,N,8,1;");
+    line.Script({BusFrame(1, 0x41, kAck)});
+    Post(0.15, [] { Read_SerialNumber(TextBuffer{}, 0, kBusCom); });
+    SetRunState(Lamp::OutputOn);
+    ASSERT_THAT(line.writes, SizeIs(3));
+    EXPECT_EQ(line.writes[0].settings.baud, 19200);
+    EXPECT_EQ(line.settings, (sim::LineSettings{300, platform::Parity::Even, 7}));
+}
+
 // A long frame at a low rate is still crossing the line when the unit's time to answer would run out.
 TEST_F(BusLink, TheWaitForAReplyStartsOnceTheRequestHasLeftTheLine) {
     ConfigDevicePortInfo("source=9600,N,8,1;stdmeter=9600,N,8,1;errunit=2400,N,8,1;");
