@@ -14,6 +14,8 @@
  * Waiting   Whenever the library waits, it dispatches the window messages of the calling thread. Your
  *           handlers therefore run inside the waiting call and may call the library again, to stop an output
  *           for instance. A nested call on the same port can cost the interrupted call one of its tries.
+ *           A device's time to answer counts from the moment its request has crossed the line at the
+ *           line's rate, so a long request at a low rate lengthens the wait by the time it takes.
  */
 #ifndef QKCOM_H
 #define QKCOM_H

@@ -54,8 +54,12 @@ bool ConfigurePort(Handle port, const LineSettings& settings);
 std::optional<int> BaudRate(Handle port);
 bool ChangeBaudRate(Handle port, int baud);
 
-// False unless the driver took every byte.
+// False unless the driver took every byte. The driver may hand them to the line after it has returned.
 bool WritePort(Handle port, std::string_view bytes);
+
+// How long one character takes to cross the line at the port's present settings, start and stop bits
+// included; 0 when the port cannot tell.
+std::chrono::nanoseconds CharacterTime(Handle port);
 
 // What is queued, up to `limit` bytes. Never waits; a port that fails has nothing queued.
 std::string ReadPort(Handle port, std::size_t limit);

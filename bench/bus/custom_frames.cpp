@@ -65,7 +65,7 @@ Bytes RecvCustomFrame(const PortHandle& port, double timeout) {
     const auto is_over = [&] {
         return reply.size() == kTransferLimit || (reply.size() >= 4 && CheckCustomFrameLength(reply));
     };
-    const Stopwatch waited;
+    const Stopwatch waited = SinceSent(port);
     double patience = std::max(timeout, kOnePoll);
     while (Receive(port, Timeout::Total(patience), take) && !is_over()) {
         patience = std::min(timeout - waited.Seconds(), kGap);

@@ -26,9 +26,11 @@ UnitBus::UnitBus(int port_no) {
     if (OpenErrUnitPort(port_no)) port_ = HandleOf(Ports().ErrUnitPort);
 }
 
-UnitBus UnitBus::AlreadyOpen() {
+UnitBus UnitBus::InItsSlot() {
     UnitBus bus;
-    bus.port_ = HandleOf(Ports().ErrUnitPort);
+    if (TSerialPort* const slot = Ports().ErrUnitPort) {
+        bus.port_ = ApplySlotSettings(*slot, Ports().ErrUnitPortSetting).Handle;
+    }
     return bus;
 }
 

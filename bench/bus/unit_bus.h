@@ -32,8 +32,9 @@ class UnitBus {
 public:
     explicit UnitBus(int port_no);
 
-    // The port that an earlier call has left in the error-unit slot.
-    static UnitBus AlreadyOpen();
+    // The port that an earlier call has left in the error-unit slot, at the units' settings whoever used it
+    // last.
+    static UnitBus InItsSlot();
 
     explicit operator bool() const { return static_cast<bool>(port_); }
     const PortHandle& Port() const { return port_; }

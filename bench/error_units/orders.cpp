@@ -72,7 +72,7 @@ int32_t ErrorCircles_gFun(const char* port_name, int32_t position, int32_t pulse
             return false;
         }
         ShareSourceLine(ports.ErrUnitPort);
-        const UnitBus bus = UnitBus::AlreadyOpen();
+        const UnitBus bus = UnitBus::InItsSlot();
         const bool started = bus.Send(AtOrAll(position), kStartErrorTest, PulseCounts(pulses, std_pulses)).Ok;
         out = started ? kAcknowledged : kStartRefused;
         return started;

@@ -9,6 +9,7 @@
 #include "foundation/serial/frame_rules.h"
 #include "foundation/serial/port_registry.h"
 #include "foundation/serial/receive.h"
+#include "foundation/serial/wait.h"
 #include "foundation/text/text.h"
 
 using namespace qkcom;
@@ -78,9 +79,12 @@ constexpr std::string_view kAck = "\x06";
 constexpr std::string_view kNak = "\x15";
 constexpr std::string_view kLineEnd = "\r\n";
 
+// A meter begins to answer within 1.5 s after the request's last character, and keeps its characters apart
+// by less than 0.5 s.
 std::optional<std::string> RecvOpticalReply(const PortHandle& port) {
+    constexpr Timeout kMeterTimes = Timeout::Idle(1.5, 0.5);
     std::string reply;
-    const bool complete = Receive(port, Timeout::Idle(0.5), [&](ByteView bytes) {
+    const bool complete = Receive(port, kMeterTimes, [&](ByteView bytes) {
         reply += bytes;
         return (reply.starts_with('/') && Contains(reply, kLineEnd)) ||
                ContainsAny(reply, {kEtx, kAck, kNak});
@@ -129,7 +133,15 @@ void Set485ByteDealy(int32_t milliseconds) {
 }
 
 qk_bool Send485Data(qk_handle handle, const char* hex) {
-    return Guarded([&] { return handle != 0 && SendToMeter(PortHandle{handle}, Text(hex)); });
+    return Guarded([&] {
+        const PortHandle port{handle};
+        if (!port || !SendToMeter(port, Text(hex))) return false;
+        // The host's receive comes next, in a call of its own: its silence must not start to count while the
+        // frame is still crossing the line.
+        const double crossing = -SinceSent(port).Seconds();
+        if (crossing > 0) Delay(crossing);
+        return true;
+    });
 }
 
 qk_bool Recv485Data(qk_handle handle, char** hex, int32_t digits) {

@@ -42,7 +42,15 @@ std::string PortHandle::Read(std::size_t limit) const {
 bool PortHandle::Write(std::string_view bytes) const {
     if (!shared_) return false;
     const std::scoped_lock lock{shared_->in_driver};
-    return *this && platform::WritePort(Value(), bytes);
+    if (!*this) return false;
+    const std::chrono::nanoseconds start = std::max(platform::Now(), shared_->sent_until.load());
+    if (!platform::WritePort(Value(), bytes)) return false;
+    shared_->sent_until = start + static_cast<std::int64_t>(bytes.size()) * platform::CharacterTime(Value());
+    return true;
+}
+
+std::chrono::nanoseconds PortHandle::SentUntil() const {
+    return shared_ ? shared_->sent_until.load() : std::chrono::nanoseconds{};
 }
 
 void PortHandle::Close() const {

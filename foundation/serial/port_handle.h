@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,6 +38,10 @@ public:
     std::string Read(std::size_t limit) const;
     bool Write(std::string_view bytes) const;
 
+    // When the last write will have crossed the line, its characters at the line's rate behind those still
+    // on their way. A device hears a request only then, so its time to answer starts then.
+    std::chrono::nanoseconds SentUntil() const;
+
     // Only this closes the port: a handle may belong to the host, which keeps it between calls.
     void Close() const;
 
@@ -60,6 +65,7 @@ private:
         std::atomic<platform::Handle> value = 0;
         std::atomic<int> replies_awaited = 0;
         std::atomic<int> baud = 0;
+        std::atomic<std::chrono::nanoseconds> sent_until{};
         std::atomic<Owner> owner = Owner::Host;
     };
     struct InUse;

@@ -71,13 +71,20 @@ Outcome ChangeSettings(TSerialPort& entry, const std::string& settings) {
     return Failed(Cat("COM", entry.PortNo, ":portsetting is refused;"), 1);
 }
 
+bool RunsAsAsked(const TSerialPort& entry, std::string_view settings) {
+    return entry.Settings == settings && RunsAtRateOf(entry.Handle, settings);
+}
+
+// An open entry, at these settings.
+Outcome EnsureSettings(TSerialPort& entry, const std::string& settings) {
+    return RunsAsAsked(entry, settings) ? Succeeded(entry) : ChangeSettings(entry, settings);
+}
+
 Outcome EnsureOpen(int port_no, const std::string& settings) {
     const std::scoped_lock lock{Ports().Lock};
     TSerialPort* entry = FindOrClaim(port_no, settings);
     if (!entry) return Failed("resource is limit to 1000 ports ", 2);
-    if (!entry->Handle) return Open(*entry, settings);
-    const bool as_asked = entry->Settings == settings && RunsAtRateOf(entry->Handle, settings);
-    return as_asked ? Succeeded(*entry) : ChangeSettings(*entry, settings);
+    return entry->Handle ? EnsureSettings(*entry, settings) : Open(*entry, settings);
 }
 
 void Settle(const PortHandle& port, double pause) {
@@ -94,12 +101,36 @@ OpenedPort SetSerialPort(int port_no, std::string_view settings) {
     return port;
 }
 
-void RestoreRate(TSerialPort& entry) {
+OpenedPort ApplySlotSettings(TSerialPort& entry, std::string_view settings) {
     std::unique_lock lock{Ports().Lock};
-    if (!entry.Handle || RunsAtRateOf(entry.Handle, entry.Settings)) return;
-    const auto [port, pause] = ChangeSettings(entry, std::string{entry.Settings});
+    if (!entry.Handle) return {};
+    const auto [port, pause] = EnsureSettings(entry, std::string{settings});
     lock.unlock();
     if (pause) Settle(port.Handle, *pause);
+    return port;
+}
+
+void TalkAtOwnSettings(TSerialPort& entry, std::string_view settings, const std::function<void()>& talk) {
+    std::unique_lock lock{Ports().Lock};
+    const std::string before = entry.Settings;
+    const int rate_before = entry.Handle.Baud();
+    // An empty text would close the line under the call that is using it.
+    const bool as_found = !entry.Handle || settings.empty() || RunsAsAsked(entry, settings);
+    lock.unlock();
+    if (!as_found) ApplySlotSettings(entry, settings);
+    talk();
+    // A line that held the device's own settings at a rate that a sender gave it for another device (the
+    // clock-test board's) stays at them: that sender sets its rate again, and the device's next frame finds
+    // its own. Nor does a line that a call nested in the waits has given settings of its own get others.
+    const auto still_at = [&](std::string_view text) {
+        const std::scoped_lock relock{Ports().Lock};
+        return entry.Settings == text;
+    };
+    if (as_found || before == settings || !still_at(settings)) return;
+    if (!before.empty()) ApplySlotSettings(entry, before);
+    if (rate_before != 0 && still_at(before.empty() ? settings : before)) {
+        SetBaudRate(HandleOf(&entry), rate_before);
+    }
 }
 
 bool OpenCommPortEntry(TSerialPort*& slot, std::string_view settings, int port_no) {

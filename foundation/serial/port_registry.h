@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -84,9 +85,16 @@ inline bool OpenErrUnitPort(int port_no) {
     return OpenCommPortEntry(Ports().ErrUnitPort, Ports().ErrUnitPortSetting, port_no);
 }
 
-// For a device that talks on its slot's port as it stands, without settings of its own: a line that a sender
-// left at another device's rate gets back the rate of its entry's settings. A closed port stays closed.
-void RestoreRate(TSerialPort& entry);
+// SetSerialPort for the entry that a slot holds, which need not carry a port number of its own (a host's
+// handle): for a device that talks on a slot's port without asking for it by number. A closed port stays
+// closed.
+OpenedPort ApplySlotSettings(TSerialPort& entry, std::string_view settings);
+
+// For a device that talks on an entry which another device's call may be in the middle of using, as the run
+// lamp does inside an output: `talk` runs with the device's own settings on the line, applied as
+// SetSerialPort applies them. When the line held another device's settings, it then gets those back, at the
+// rate it ran at, for the call that goes on with it. A closed port stays closed.
+void TalkAtOwnSettings(TSerialPort& entry, std::string_view settings, const std::function<void()>& talk);
 
 // SetSerialPort for a device that has no slot; a closed handle on failure.
 PortHandle OpenCommPortIndex(std::string_view settings, int port_no);

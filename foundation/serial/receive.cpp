@@ -129,15 +129,20 @@ std::string ReceiveFrame(const PortHandle& port, double idle_seconds, FrameRule 
 
 }  // namespace
 
+Stopwatch SinceSent(const PortHandle& port) { return Stopwatch{std::max(platform::Now(), port.SentUntil())}; }
+
 bool Receive(const PortHandle& port, Timeout timeout, const std::function<bool(ByteView)>& take) {
     std::size_t room = kTransferLimit;
-    for (Stopwatch waited; port && room > 0 && waited.Seconds() <= timeout.seconds;) {
+    double limit = timeout.first;
+    Stopwatch waited = SinceSent(port);
+    while (port && room > 0 && waited.Seconds() <= limit) {
         PortHandle::RunHostCalls();
-        platform::Pause(port.Value(), std::chrono::duration<double>{timeout.seconds - waited.Seconds()});
+        platform::Pause(port.Value(), std::chrono::duration<double>{limit - waited.Seconds()});
         const Bytes bytes = port.Read(room);
         if (bytes.empty()) continue;
         if (take(bytes)) return true;
         room -= bytes.size();
+        limit = timeout.seconds;
         if (timeout.restarts) waited.Restart();
     }
     return false;

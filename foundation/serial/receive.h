@@ -8,21 +8,29 @@
 
 #include "foundation/serial/frame_rules.h"
 #include "foundation/serial/serial_port.h"
+#include "foundation/serial/wait.h"
 
 namespace qkcom {
 
 struct Timeout {
-    double seconds;
+    double first;    // before the first byte
+    double seconds;  // from then on
     bool restarts;
 
     // Bounds the silence before the first byte and between reads.
-    static constexpr Timeout Idle(double seconds) { return {seconds, true}; }
+    static constexpr Timeout Idle(double seconds) { return {seconds, seconds, true}; }
+    // The same, for a device that may take longer to begin its answer than to go on with it.
+    static constexpr Timeout Idle(double first, double between) { return {first, between, true}; }
     // Bounds the whole reply.
-    static constexpr Timeout Total(double seconds) { return {seconds, false}; }
+    static constexpr Timeout Total(double seconds) { return {seconds, seconds, false}; }
 };
 
+// Runs from the moment that the port's last write has left the line, when its device has heard it.
+Stopwatch SinceSent(const PortHandle& port);
+
 // Hands each read to `take` until that says the reply is complete. False at the time-out, when the port is
-// closed, and once kTransferLimit bytes have come in vain.
+// closed, and once kTransferLimit bytes have come in vain. The time-out runs from the moment that the port's
+// last write has left the line: until then the device has not heard the request.
 bool Receive(const PortHandle& port, Timeout timeout, const std::function<bool(ByteView)>& take);
 
 // Whether a whole frame, as hex text, is the answer to the request asked. A device that answered late answers

@@ -17,6 +17,10 @@ void Delay(double seconds);
 
 class Stopwatch {
 public:
+    Stopwatch() = default;
+    // Runs from `start` on, which may be still to come: until then its seconds are negative.
+    explicit Stopwatch(std::chrono::nanoseconds start) : start_(start) {}
+
     double Seconds() const { return std::chrono::duration<double>(platform::Now() - start_).count(); }
     void Restart() { start_ = platform::Now(); }
 

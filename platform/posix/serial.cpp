@@ -63,6 +63,15 @@ tcflag_t ParityFlags(Parity parity) {
     }
 }
 
+int DataBits(tcflag_t flags) {
+    switch (flags & CSIZE) {
+        case CS5: return 5;
+        case CS6: return 6;
+        case CS7: return 7;
+        default: return 8;
+    }
+}
+
 bool IsPseudoTerminal(Handle port) {
     std::array<char, 64> name{};
     return ttyname_r(Descriptor(port), name.data(), name.size()) == 0 &&
@@ -147,6 +156,16 @@ bool WritePort(Handle port, std::string_view bytes) {
         }
     }
     return true;
+}
+
+std::chrono::nanoseconds CharacterTime(Handle port) {
+    const std::optional<termios> state = StateOf(port);
+    const std::optional<int> baud = BaudRate(port);
+    if (!state || !baud || *baud == 0) return {};
+    const tcflag_t flags = state->c_cflag;
+    const double bits =
+        1 + DataBits(flags) + ((flags & PARENB) != 0 ? 1 : 0) + ((flags & CSTOPB) != 0 ? 2 : 1);
+    return std::chrono::round<std::chrono::nanoseconds>(std::chrono::duration<double>{bits / *baud});
 }
 
 // Asking for no more than is queued keeps a blocking descriptor of the host's from waiting.

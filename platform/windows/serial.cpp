@@ -105,6 +105,15 @@ bool WritePort(Handle port, std::string_view bytes) {
            written == bytes.size();
 }
 
+std::chrono::nanoseconds CharacterTime(Handle port) {
+    const std::optional<DCB> state = StateOf(port);
+    if (!state || state->BaudRate == 0) return {};
+    const double stop_bits = state->StopBits == ONESTOPBIT ? 1 : state->StopBits == TWOSTOPBITS ? 2 : 1.5;
+    const double bits = 1 + state->ByteSize + (state->Parity == NOPARITY ? 0 : 1) + stop_bits;
+    return std::chrono::round<std::chrono::nanoseconds>(
+        std::chrono::duration<double>{bits / state->BaudRate});
+}
+
 // Asking for no more than is queued keeps ReadFile from waiting, whatever time-outs the driver has.
 std::string ReadPort(Handle port, std::size_t limit) {
     DWORD errors = 0;

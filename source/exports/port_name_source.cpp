@@ -191,7 +191,7 @@ void Source_Pause_gSub(const char* port_name) {
         const StopSetAside earlier_stop;
         SourceCall call;
         Meter().LastStdMeterData.clear();
-        if (!call.Open(PortNumberOf(port_name), Ports().ErrUnitPortSetting)) return;
+        if (!call.Open(PortNumberOf(port_name))) return;
         AnnouncePause();
         OutputWithoutCurrent(call);
         LiftOwnAmplifierLimits();
@@ -226,7 +226,7 @@ int32_t AdjustMove_Fun(const char* port_name, int32_t, const char* byte2, const 
     return GuardedPortNameCall([&] {
         const std::array numbers{Text(byte0), Text(byte1), Text(byte2), Text(byte3)};
         SourceCall call;
-        if (!call.Open(PortNumberOf(port_name), Ports().ErrUnitPortSetting)) return false;
+        if (!call.Open(PortNumberOf(port_name))) return false;
         Bytes adjustment;
         for (const std::string& number : numbers) adjustment += Byte(ToByte(TextToInt(number)));
         return Source_MiniAdjust(call, adjustment);

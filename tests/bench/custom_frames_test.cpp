@@ -44,6 +44,15 @@ TEST_F(CustomFrames, AReplyOfTheWrongLengthIsNone) {
     EXPECT_THAT(Pauses([] { ErrorMeterCustomComm(255, "03", "", kBusCom); }), ElementsAre(300, 300, 300));
 }
 
+// The time-out runs from the moment the request has crossed the line, however long it took at the bus's rate.
+TEST_F(CustomFrames, ALongFrameAtALowRateIsAnswered) {
+    ConfigDevicePortInfo("source=9600,N,8,1;stdmeter=9600,N,8,1;errunit=2400,N,8,1;");
+    line.paced = true;
+    const std::string data(400, '1');
+    EXPECT_TRUE(ErrorMeterCustomComm(1, "03", data.c_str(), kBusCom));
+    EXPECT_THAT(line.TakeSent(), SizeIs(1));
+}
+
 TEST_F(CustomFrames, AReplyWithABadSumOrEndIsNone) {
     const std::vector<std::pair<const char*, std::function<void()>>> faults{
         {"corrupt", [&] { line.corrupt_replies = 3; }},

@@ -205,6 +205,32 @@ TEST_F(Orders, AStartStaysOnThePortThatTheErrorUnitsHave) {
     });
 }
 
+// The clock-test board is spoken to at 9600 baud and the optical sign-on at 300: a start through the
+// source's port name that follows them on the units' line goes out at the units' own settings.
+TEST_F(Orders, AStartGoesOutAtTheUnitsSettingsWhoeverUsedTheirLineLast) {
+    ConfigDevicePortInfo("source=9600,N,8,1;stdmeter=9600,N,8,1;errunit=19200,N,8,1;");
+    bus.listens_at = sim::LineSettings{19200};
+    Com(kSourceCom);
+    const struct {
+        const char* name;
+        std::function<void()> use;
+    } last_users[] = {
+        {"clock test", [] { Clock_Test_Start(1, 10, kBusCom); }},
+        {"sign-on", [] { Read_SerialNumber(TextBuffer{}, 0, kBusCom); }},
+    };
+    for (const auto& [name, use] : last_users) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Error_Start(1, 10, 83, kBusCom));
+        use();
+        line.writes.clear();
+        Outputs out;
+        EXPECT_EQ(Circles(out, 1, "COM3"), kSuccess);
+        EXPECT_EQ(out.Written(), "6");
+        ASSERT_THAT(line.writes, SizeIs(1));
+        EXPECT_EQ(line.writes[0].settings, sim::LineSettings{19200});
+    }
+}
+
 TEST_F(Orders, AnErrorOutlivesTheReadOfAnotherPosition) {
     qk_answer first{}, second{};
     bus.payload = "1000100";

@@ -101,9 +101,11 @@ TEST_F(BusLink, ClockBoardHasItsOwnRules) {
     EXPECT_THAT(line.TakeSent(), SizeIs(3 + 1));
 }
 
-// The lamp listens at the bus's rate, whatever rate the clock-test board was last spoken to at.
+// The lamp listens at the bus's rate, whatever rate the clock-test board was last spoken to at, and the bus
+// stays at it for the commands that follow.
 TEST_F(BusLink, LampIsToldAtTheBussRate) {
-    ASSERT_TRUE(OpenCommPortEntry(Ports().ErrUnitPort, "19200,N,8,1", kBusCom));
+    ConfigDevicePortInfo("source=9600,N,8,1;stdmeter=9600,N,8,1;errunit=19200,N,8,1;");
+    ASSERT_TRUE(OpenErrUnitPort(kBusCom));
     ErrUnit_SendClockFrame(HandleOf(Ports().ErrUnitPort), ErrUnitFrame({1, kClockBoard, 0x0C}));
     line.writes.clear();
     line.Script({BusFrame(1, 0x41, kAck), BusFrame(1, 0x41, kAck)});
@@ -112,6 +114,30 @@ TEST_F(BusLink, LampIsToldAtTheBussRate) {
     ASSERT_THAT(line.writes, SizeIs(2));
     EXPECT_EQ(line.writes[0].settings.baud, 19200);
     EXPECT_EQ(line.writes[1].settings.baud, 19200);
+    EXPECT_EQ(line.settings.baud, 19200);
+}
+
+// The lamp talks on a line that holds another device's settings. A host call nested in the pause that gives
+// them back has the last word: its settings stand whole, not with the other device's rate.
+TEST_F(BusLink, LampGivesBackNoRateOverAHostsNewSettings) {
+    ConfigDevicePortInfo("source=9600,N,8,1;stdmeter=9600,N,8,1;errunit=19200,N,8,1;");
+    line.Script({BusFrame(1, 0x41, kAck)});
+    Post(0.15, [] { Read_SerialNumber(TextBuffer{}, 0, kBusCom); });
+    SetRunState(Lamp::OutputOn);
+    ASSERT_THAT(line.writes, SizeIs(3));
+    EXPECT_EQ(line.writes[0].settings.baud, 19200);
+    EXPECT_EQ(line.settings, (sim::LineSettings{300, platform::Parity::Even, 7}));
+}
+
+// A long frame at a low rate is still crossing the line when the unit's time to answer would run out.
+TEST_F(BusLink, TheWaitForAReplyStartsOnceTheRequestHasLeftTheLine) {
+    ConfigDevicePortInfo("source=9600,N,8,1;stdmeter=9600,N,8,1;errunit=2400,N,8,1;");
+    line.paced = true;
+    line.Add<sim::Bus>();
+    const std::string text(249, 'x');
+    EXPECT_TRUE(SetErrDisplay(1, kBusCom, text.c_str()));
+    ASSERT_THAT(line.writes, SizeIs(1));
+    EXPECT_EQ(line.writes[0].settings.baud, 2400);
 }
 
 TEST_F(BusLink, BoardReplyComesWithoutItsWakeUpBytes) {

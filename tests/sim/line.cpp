@@ -16,16 +16,35 @@ private:
 
 bool Strikes(int& count) { return count > 0 && count-- > 0; }
 
+// What an instrument that talks at other settings makes of a frame: no byte as it was sent.
+Bytes Garbled(Bytes bytes) {
+    for (char& byte : bytes) byte = static_cast<char>(~byte);
+    return bytes;
+}
+
 }  // namespace
 
-void Line::AnswerWith(std::function<Bytes(const Bytes&)> answer) {
-    Add<FunctionInstrument>(std::move(answer));
+Instrument& Line::AnswerWith(std::function<Bytes(const Bytes&)> answer) {
+    return Add<FunctionInstrument>(std::move(answer));
+}
+
+double Line::CharacterSeconds() const {
+    if (!paced) return 0;
+    using qkcom::platform::Parity;
+    using qkcom::platform::StopBits;
+    const double stop_bits = settings.stop_bits == StopBits::One   ? 1
+                             : settings.stop_bits == StopBits::Two ? 2
+                                                                   : 1.5;
+    const double parity_bits = settings.parity == Parity::None ? 0 : 1;
+    return (1 + settings.data_bits + parity_bits + stop_bits) / settings.baud;
 }
 
 void Line::Say(const Bytes& bytes, double delay) {
-    const std::size_t size = piece_size > 0 ? piece_size : bytes.size();
-    double due = Seconds() + delay;
-    for (std::size_t start = 0; start < bytes.size(); start += size, due += piece_gap) {
+    const double character = CharacterSeconds();
+    const std::size_t size = character > 0 ? 1 : piece_size > 0 ? piece_size : bytes.size();
+    const double gap = character > 0 ? character : piece_gap;
+    double due = Seconds() + delay + character;
+    for (std::size_t start = 0; start < bytes.size(); start += size, due += gap) {
         const auto later =
             std::ranges::find_if(on_the_way_, [&](const auto& piece) { return piece.first > due; });
         on_the_way_.emplace(later, due, bytes.substr(start, size));
@@ -46,12 +65,14 @@ std::vector<std::string> Line::TakeSent() {
 
 bool Line::Write(const Bytes& bytes) {
     if (unplugged) return false;
-    writes.push_back({Seconds(), bytes, settings});
+    const double now = Seconds();
+    sent_until_ = std::max(now, sent_until_) + static_cast<double>(bytes.size()) * CharacterSeconds();
+    writes.push_back({now, bytes, settings});
     auto [reply, lateness] = Strikes(drop_requests) ? Reply{} : ReplyTo(bytes);
     if (reply.empty() || Strikes(drop_replies)) return true;
     if (reply.size() > 1 && Strikes(corrupt_replies)) reply[reply.size() - 2] ^= 0x40;
     if (Strikes(truncate_replies)) reply.resize(reply.size() / 2);
-    Say(reply, reply_delay + lateness);
+    Say(reply, sent_until_ - now + reply_delay + lateness);
     return true;
 }
 
@@ -73,8 +94,10 @@ Line::Reply Line::ReplyTo(const Bytes& request) {
     Reply reply;
     if (script_.empty()) {
         for (const auto& instrument : instruments_) {
-            const Bytes answer = instrument->Answer(request);
-            if (!answer.empty()) reply.lateness = std::max(reply.lateness, instrument->Lateness(request));
+            const auto& own = instrument->listens_at;
+            const Bytes heard = !own || *own == settings ? request : Garbled(request);
+            const Bytes answer = instrument->Answer(heard);
+            if (!answer.empty()) reply.lateness = std::max(reply.lateness, instrument->Lateness(heard));
             reply.bytes += answer;
         }
     } else {

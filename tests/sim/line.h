@@ -31,7 +31,7 @@ public:
     }
 
     // An instrument in one function.
-    void AnswerWith(std::function<Bytes(const Bytes& request)> answer);
+    Instrument& AnswerWith(std::function<Bytes(const Bytes& request)> answer);
 
     // The replies to the next writes, in place of the instruments'. An empty one is silence.
     void Script(const std::vector<Bytes>& replies) {
@@ -47,6 +47,12 @@ public:
 
     std::vector<Transmission> writes;  // all of them
     LineSettings settings;
+
+    // The line at its own pace, when a test asks for it: each character takes its time at the line's
+    // settings, writes go out one behind the other, an instrument hears a request once its last character has
+    // crossed, and its reply comes at that rate too. Otherwise bytes cross at once.
+    bool paced = false;
+    double CharacterSeconds() const;  // 0 unless paced
     bool is_open = false;
     int times_opened = 0;
 
@@ -80,6 +86,7 @@ private:
     Bytes queued_;
     std::size_t taken_ = 0;
     double last_babble_ = -1;
+    double sent_until_ = 0;  // when the last write's last character has crossed
 };
 
 }  // namespace sim

@@ -141,6 +141,11 @@ bool WritePort(Handle port, std::string_view bytes) {
     return WithLine(port, [&](sim::Line& line) { return line.Write(sim::Bytes{bytes}); });
 }
 
+std::chrono::nanoseconds CharacterTime(Handle port) {
+    const double seconds = WithLine(port, [](sim::Line& line) { return line.CharacterSeconds(); });
+    return std::chrono::round<std::chrono::nanoseconds>(std::chrono::duration<double>{seconds});
+}
+
 std::string ReadPort(Handle port, std::size_t limit) {
     return WithLine(port, [&](sim::Line& line) { return line.Read(limit); });
 }

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/platform.h"
 
 namespace sim {
 
@@ -49,6 +52,10 @@ public:
 
     // The seconds by which its answer to `request` comes later than the line's own replies.
     virtual double Lateness(const Bytes& /*request*/) const { return 0; }
+
+    // The settings that it talks at, when a test gives it some: a frame written at others reaches it
+    // garbled. Without, it hears every frame as written.
+    std::optional<qkcom::platform::LineSettings> listens_at;
 };
 
 }  // namespace sim

@@ -22,9 +22,11 @@ void SetRunState(Lamp state) {
     if (known != lamp.AlarmLedPresent.end() && !known->second) return;
 
     TSerialPort* const asked_on = bus;
-    RestoreRate(*asked_on);
     const Bytes frame = ErrUnitFrame({1, kCommonBoard, kLampCommand, Cat(static_cast<int>(state))});
-    const bool answered = ErrUnit_SendFrame(HandleOf(asked_on), frame).has_value();
+    bool answered = false;
+    // The lamp listens at the bus's settings, whichever device the line was last set for.
+    TalkAtOwnSettings(*asked_on, Ports().ErrUnitPortSetting,
+                      [&] { answered = ErrUnit_SendFrame(HandleOf(asked_on), frame).has_value(); });
     LampState& now = RunLamp();
     bool& present = now.AlarmLedPresent[asked_on];  // a call nested in the wait may have decided too
     present = present || answered;

@@ -14,7 +14,8 @@ typedef struct qk_answer {
 } qk_answer;
 
 /* Error_Start_Cust, with the answer "6" or, on failure, "21". The named port becomes the source's, and
- * carries the command only while the error units have no port yet. */
+ * carries the command only while the error units have no port yet. The command goes out at the error units'
+ * settings, whoever used their port last. */
 QKCOM_API int32_t ErrorCircles_gFun(const char* port_name, int32_t position, int32_t pulses,
                                     int32_t std_pulses, float unused1, const char** answer, int64_t unused2);
 

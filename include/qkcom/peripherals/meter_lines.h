@@ -27,8 +27,9 @@ QKCOM_API qk_bool Set485CommPort(qk_handle* handle, const char* settings);
  * frame in one piece. */
 QKCOM_API void Set485ByteDealy(int32_t milliseconds);
 
-/* Discards pending input and sends up to 4096 bytes. False when `hex` holds anything but hex digits, or the
- * driver refuses the bytes. */
+/* Discards pending input and sends up to 4096 bytes, and returns once they have crossed the line at its rate,
+ * so that the silence of the receive that follows counts from the request's last character. False when `hex`
+ * holds anything but hex digits, or the driver refuses the bytes. */
 QKCOM_API qk_bool Send485Data(qk_handle handle, const char* hex);
 
 /* Receives at least `digits` hex digits, and whatever came with them. False with the text "RECV_BAD" after
@@ -47,8 +48,9 @@ QKCOM_API qk_bool Recv645Data1(qk_handle handle, char** hex);
 /* --- The optical port --- */
 
 /* Signs on by IEC 62056-21 at "300,e,7,1" and hands back the meter's identification, without the maker's
- * letters and the baud-rate character. Room: 4096 bytes. False, with the text untouched, after 0.5 s of
- * silence and for a reply too short to hold an identification. `reserved` is ignored. */
+ * letters and the baud-rate character. Room: 4096 bytes. The meter has 1.5 s from the last character of the
+ * request to begin its answer, and 0.5 s between its characters. False, with the text untouched, after such
+ * a silence and for a reply too short to hold an identification. `reserved` is ignored. */
 QKCOM_API qk_bool Read_SerialNumber(char** identification, int64_t reserved, uint8_t port);
 
 #endif

@@ -33,8 +33,7 @@ QKCOM_API int32_t OutPutData_gSub(int32_t revise, int32_t unused1, const char* p
  * off. 2 when the source has not acknowledged that. */
 QKCOM_API int32_t SourceClear_Fun(const char* port_name);
 
-/* Takes the currents to zero and all three voltages to 100 %. Opens the port with the settings of the error
- * units. */
+/* Takes the currents to zero and all three voltages to 100 %. */
 QKCOM_API void Source_Pause_gSub(const char* port_name);
 
 /* Reads the meter of the last output, as a "QN8626C-77". With a `selector` other than "55" or a `mode` other
@@ -47,8 +46,7 @@ QKCOM_API void Source_Pause_gSub(const char* port_name);
 QKCOM_API int32_t OperationHC_Fun(int32_t unused1, const char* port_name, const char* selector, int32_t mode,
                                   int32_t unused2, char** texts);
 
-/* Mini_Adjust with its four bytes as decimal texts: mind their order. Opens the port with the settings of the
- * error units. */
+/* Mini_Adjust with its four bytes as decimal texts: mind their order. */
 QKCOM_API int32_t AdjustMove_Fun(const char* port_name, int32_t unused, const char* byte2, const char* byte3,
                                  const char* byte0, const char* byte1);
 

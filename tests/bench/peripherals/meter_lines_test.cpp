@@ -51,6 +51,17 @@ TEST_F(Rs485, SendsWholeOrByteByByte) {
     EXPECT_THAT(line.TakeSent(), ElementsAre("68 AB 16", "01", "02", "03", "04 05"));
 }
 
+// At 300 baud ten bytes take a third of a second to cross, and the meter answers 0.3 s after the last.
+TEST_F(Rs485, TheSilenceCountsOnceTheRequestHasLeftTheLine) {
+    ASSERT_TRUE(Set485CommPort(&handle, "300,E,7,1"));
+    line.paced = true;
+    line.reply_delay = 0.3;
+    line.AnswerWith([](const sim::Bytes& request) { return request.size() == 10 ? Hex("01 02") : ""; });
+    EXPECT_TRUE(Send485Data(handle, "00112233445566778899"));
+    EXPECT_TRUE(Recv485Data(handle, hex, 4));
+    EXPECT_EQ(hex.Text(), "0102");
+}
+
 TEST_F(Rs485, ReceivesByCount) {
     line.piece_size = 2;
     line.piece_gap = 0.4;
@@ -145,6 +156,28 @@ TEST_F(OpticalPort, SignsOn) {
         EXPECT_THAT(line.TakeSent(), ElementsAre("00 00 00 00", "2F 3F 21 0D 0A"));
     }
     EXPECT_EQ(line.settings, (sim::LineSettings{300, Parity::Even, 7}));
+}
+
+// At 300 baud the request takes 0.3 s to cross, and a meter may take from 0.2 s to 1.5 s after its last
+// character before it begins to answer, which then comes at 300 baud too.
+TEST_F(OpticalPort, HearsAMeterThatTakesTheTimeItsStandardGivesIt) {
+    constexpr double kRequestSeconds = 9 * 10 / 300.0;
+    sim::Line& line = Com(kLineCom);
+    line.paced = true;
+    line.AnswerWith([](const sim::Bytes& request) -> sim::Bytes {
+            return request == "/?!\r\n" ? "/ABC5METER01\r\n" : "";
+        })
+        .listens_at = sim::LineSettings{300, Parity::Even, 7};
+    TextBuffer text;
+    for (const double answers_after : {0.2, 0.3, 1.4}) {
+        SCOPED_TRACE(answers_after);
+        line.reply_delay = answers_after;
+        EXPECT_TRUE(Read_SerialNumber(text, 0, kLineCom));
+        EXPECT_EQ(text.Text(), "METER01");
+    }
+    line.reply_delay = 1.6;
+    EXPECT_NEAR(Duration([&] { EXPECT_FALSE(Read_SerialNumber(text, 0, kLineCom)); }), kRequestSeconds + 1.5,
+                0.005);
 }
 
 }  // namespace
