@@ -173,6 +173,44 @@ TEST_F(ClosedLoop, TablePassesGiveUpOnASourceThatDoesNotFollow) {
     }
 }
 
+// What the table passes leave is held to the limits of every output: an output that died during them, or a
+// meter that fell silent, is no correction.
+TEST_F(ClosedLoop, TablePassesThatLoseTheOutputOrTheMeterFail) {
+    const struct {
+        const char* name;
+        std::function<void()> fault;  // from the first table pass on
+        const char *first_edition, *second_edition;
+        int first_lamp, second_lamp;
+    } cases[] = {
+        {"the amplifiers trip", [&] { source->set_point.i = {}; }, "标准表监视数据异常", "", kLampAlarm,
+         kLampAlarm},
+        {"the amplifiers trip and say so",
+         [&] {
+             source->set_point.i = {};
+             source->registers[Source::kAlarmRegister] = 0x0007;
+         },
+         "信号源电压电流报警：Ia|Ib|Ic| Alarm", "信号源报警:Ia|Ib|Ic| Alarm", kLampAlarm, 1},
+        {"the meter falls silent", [] { Com(kMeterCom).drop_requests = 1000; }, "标准表无法通讯",
+         "标准表无法通讯", kLampAlarm, kLampAlarm},
+    };
+    for (const bool in_two_calls : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", in two calls " << in_two_calls);
+            Wire();
+            Detune();
+            RevisebySoftware(1);
+            source->OnChange([&, set_points = 0]() mutable {
+                if (source->writes.back().first == kSetPoint) ++set_points;
+                if (set_points >= 2) c.fault();
+            });
+            EXPECT_FALSE(in_two_calls ? AdjustNew() && Adjust_Revise_New() : Adjust());
+            EXPECT_EQ(LastError(), in_two_calls ? c.second_edition : c.first_edition);
+            EXPECT_EQ(GetAlarmLedState(), in_two_calls ? c.second_lamp : c.first_lamp);
+            EXPECT_EQ(FileText("SoftwareRevise/ReviseOK.ini"), "");
+        }
+    }
+}
+
 TEST_F(ClosedLoop, AStopDuringTablePassesStillLiftsTheAmplifiersLimits) {
     for (const bool known : {false, true}) {
         Wire();
