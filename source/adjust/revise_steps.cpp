@@ -24,20 +24,22 @@ namespace {
 
 double Deviation() { return GetMeasureDiff(Output().OutputParams, Meter().MeasuredData); }
 
+// False when the meter did not take it: it would go on measuring four-wire.
 bool RestoreWiring(const SourceCall& call, TSerialPort& meter) {
     TGearInfo& gear = meter.GearInfo;
     const int wiring = gear.PhaseTypeFinal;
+    bool taken = false;
     if (Contains(meter.Model, "QN8626C")) {
         Delay(0.1);
-        RestoreQnWiring(HandleOf(&meter), QN8626_WiringCode(wiring, meter.Model));
+        taken = RestoreQnWiring(HandleOf(&meter), QN8626_WiringCode(wiring, meter.Model));
     } else if (IsVd6222WithWiringRegister(meter.Model)) {
         Meter().StdMeterWiringCode = GetCommaField(VD6222_WiringCode(wiring), 1);
-        WriteVd6222Wiring(call, Meter().StdMeterWiringCode);
+        taken = WriteVd6222Wiring(call, Meter().StdMeterWiringCode);
     } else {
         return SetRanges(meter, gear.After, wiring, meter.ThreePhaseIndependent, TagsOf(Stage::After));
     }
-    gear.SentPhaseType = wiring;
-    return true;
+    if (taken) gear.SentPhaseType = wiring;
+    return taken;
 }
 
 bool ReviseAfterCreep(const SourceCall& call, TSerialPort* meter, double seconds, Heeds heeds) {
@@ -153,10 +155,9 @@ void ReviseHarmonics(const SourceCall& call) {
 
 bool IsVd6222WithWiringRegister(std::string_view model) { return IsOneOf(model, "VD-6222B", "VD-6222D"); }
 
-void WriteVd6222Wiring(const SourceCall& call, std::string_view code) {
-    if (const std::optional<int> value = TryTextToInt(code)) {
-        WriteVdRegister(call.Port(), kVdWiringRegister, *value & 0xFFFF);
-    }
+bool WriteVd6222Wiring(const SourceCall& call, std::string_view code) {
+    const std::optional<int> value = TryTextToInt(code);
+    return value && WriteVdRegister(call.Port(), kVdWiringRegister, *value & 0xFFFF);
 }
 
 bool RestoreThreeWire(const SourceCall& call) {

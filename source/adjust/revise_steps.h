@@ -69,12 +69,12 @@ bool MeasuresHarmonicsAtOnce();
 // HarmReviseTime passes of the harmonic correction.
 void ReviseHarmonics(const SourceCall& call);
 
-// A VD-6222 on the source's line.
+// A VD-6222 on the source's line. False when it did not take the code.
 bool IsVd6222WithWiringRegister(std::string_view model);
-void WriteVd6222Wiring(const SourceCall& call, std::string_view code);
+bool WriteVd6222Wiring(const SourceCall& call, std::string_view code);
 
 // A three-wire output is corrected with the meters in four-wire mode; this puts them into their final one.
-// False, with its LastError, when a meter refuses its ranges.
+// False, with its LastError, when a meter refuses its ranges or does not take its wiring mode.
 bool RestoreThreeWire(const SourceCall& call);
 
 // Behind a current transformer the output creeps for seconds, and is written back once or twice more.

@@ -440,6 +440,22 @@ TEST_F(ClosedLoop, AMeterThatDoesNotReturnToThreeWireFailsTheOutput) {
     EXPECT_EQ(LastError(), "恢复三相三线量程失败");
 }
 
+// A QN meter that did not take its three-wire mode again would measure the next output four-wire.
+TEST_F(ClosedLoop, AQnMeterThatDoesNotAcknowledgeItsThreeWireModeFailsTheOutput) {
+    for (const bool in_two_calls : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "in two calls " << in_two_calls);
+        const QnMeter& meter = Wire<QnMeter>("QN8626C-77");
+        Detune();
+        source->OnChange([&] {
+            if (source->writes.back().first == kWriteBack)
+                Com(kMeterCom).Script({"", "", ""});  // the MS tries
+        });
+        EXPECT_FALSE(in_two_calls ? AdjustNew(220, 5, 2) && Adjust_Revise_New() : Adjust(220, 5, 2));
+        EXPECT_EQ(LastError(), "恢复三相三线量程失败");
+        EXPECT_EQ(meter.wiring_code, '0');
+    }
+}
+
 TEST_F(ClosedLoop, SomeOutputsAreLeftUncorrected) {
     const struct {
         std::function<void()> set_up;
