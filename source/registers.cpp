@@ -71,8 +71,8 @@ Lamp LampOf(const Power_Data& point) {
 // hold the zero up on a bus where the lamp is slow to answer, or does not answer at all. Nor may a warning
 // that the lamp has answered to already, "on" or the alarm: a write that lowers a live output, as the
 // voltages' drop before a zero, would wait behind it. A lamp that did not hear the warning is told before
-// every write. After a switch-off only the all-clear of a zero is told. `lamp` is asked before and after the
-// write, which a nested call may have changed it in.
+// every write. After a switch-off only the all-clear of a zero is told. `lamp` is asked again after the
+// write: a call nested in its wait may have changed the output.
 bool WriteUnderLamp(const SourceCall& call, bool zero, const std::function<Lamp()>& lamp,
                     const std::function<bool()>& write) {
     const auto shows_on_lamp = [&](Lamp state) { return (!call.SwitchedOff() || zero) && lamp() == state; };
