@@ -90,7 +90,9 @@ private:
                                  .limit = 0.065,
                                  .last_limit = 0.08,
                                  .heeds = Heeds::StopRequest};
-        if (!ReviseByTables(call_, MainMeter(), passes)) return FailWith(error_text::kInterrupted);
+        if (ReviseByTables(call_, MainMeter(), passes) == TablesEnd::CutShort) {
+            return FailWith(error_text::kInterrupted);
+        }
         const bool watched = !Meter().StdMeterModel.empty();
         if (watched && !HeldAfterTables()) return false;
         if (call_.Stopped()) return FailWith(error_text::kInterrupted);
@@ -203,13 +205,12 @@ private:
         if (call_.Stopped()) return FailWith(error_text::kInterrupted);
         if (!UsesSoftwareTables()) {
             if (!WrittenBack(call_, ReviseBack(call_))) return false;
-        } else if (!ReviseByTables(call_, MeterInUse(),
-                                   {.count = 6,
-                                    .pause = 3.0,
-                                    .grades = CorrectionGrades(),
-                                    .heeds = Heeds::StopRequest})) {
+        } else if (const TablesEnd end = ReviseByTables(
+                       call_, MeterInUse(),
+                       {.count = 6, .pause = 3.0, .grades = CorrectionGrades(), .heeds = Heeds::StopRequest});
+                   end == TablesEnd::CutShort) {
             return FailWith(error_text::kInterrupted);
-        } else if (!HeldAfterTables()) {
+        } else if (end == TablesEnd::Unmarked && !HeldAfterTables()) {
             return false;
         }
         if (!ReviseTwice(call_, MeterInUse(), Heeds::StopRequest)) {

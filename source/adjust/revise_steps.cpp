@@ -118,16 +118,17 @@ bool ReviseTwice(const SourceCall& call, TSerialPort* meter, Heeds heeds) {
     return true;
 }
 
-bool ReviseByTables(const SourceCall& call, TSerialPort* meter, const TablePasses& passes) {
-    bool whole = true;
+TablesEnd ReviseByTables(const SourceCall& call, TSerialPort* meter, const TablePasses& passes) {
+    TablesEnd end = TablesEnd::Unmarked;
     for (int pass = 0; pass <= passes.count; ++pass) {
         const bool last_look = pass == passes.count;
         if (CutShort(call, passes.heeds)) {
-            whole = false;
+            end = TablesEnd::CutShort;
             break;
         }
         if (Deviation() <= (last_look ? passes.last_limit : passes.limit)) {
             SetReviseOK();
+            end = TablesEnd::Marked;
             break;
         }
         if (last_look) break;
@@ -141,7 +142,7 @@ bool ReviseByTables(const SourceCall& call, TSerialPort* meter, const TablePasse
     // The limits held the amplifier in one range for the passes only; a stop must not leave them for the next
     // output.
     LimitAmplifier(0, 0);
-    return whole;
+    return end;
 }
 
 bool MeasuresHarmonicsAtOnce() {

@@ -52,7 +52,7 @@ std::optional<bool> ReviseByPartialMeter(const SourceCall& call);
 bool ReviseTwice(const SourceCall& call, TSerialPort* meter, Heeds heeds);
 
 // Corrects the set-point with the software tables until the deviation is within the limit, which marks the
-// load point, and then lifts the amplifier's limits, also when it is cut short. False then.
+// load point, and then lifts the amplifier's limits, also when it is cut short.
 struct TablePasses {
     int count;
     double pause;  // after each set-point
@@ -61,7 +61,10 @@ struct TablePasses {
     double last_limit = 0.05;  // after the last pass
     Heeds heeds = Heeds::SwitchOff;
 };
-bool ReviseByTables(const SourceCall& call, TSerialPort* meter, const TablePasses& passes);
+// A point that is marked was read within its limit after the last set-point. One left unmarked may have lost
+// its output or its meter on the way.
+enum class TablesEnd { Marked, Unmarked, CutShort };
+TablesEnd ReviseByTables(const SourceCall& call, TSerialPort* meter, const TablePasses& passes);
 
 // Whether the harmonics are in the output from the start and a QK8622B is there to measure them.
 bool MeasuresHarmonicsAtOnce();

@@ -53,8 +53,9 @@ bool RevisePass(const SourceCall& call, TSerialPort* meter, int wave_type) {
     SpareAnglesOf(wave_type);
     if (UsesSoftwareTables()) {
         LimitAmplifier(meter->GearInfo.Dest.U, meter->GearInfo.Dest.I);
-        ReviseByTables(call, meter, {.count = 3, .pause = 2.0, .grades = CorrectionGrades(meter)});
-        if (!call.SwitchedOff() && !SettleAndRevise(call, meter, Then::Accept)) return false;
+        const TablesEnd end =
+            ReviseByTables(call, meter, {.count = 3, .pause = 2.0, .grades = CorrectionGrades(meter)});
+        if (end == TablesEnd::Unmarked && !SettleAndRevise(call, meter, Then::Accept)) return false;
     } else if (!WrittenBack(call, ReviseBack(call))) {
         return false;
     }

@@ -211,6 +211,27 @@ TEST_F(ClosedLoop, TablePassesThatLoseTheOutputOrTheMeterFail) {
     }
 }
 
+// A look at the tables that finds the output within its limit has read it there: once the passes have
+// lifted the amplifier's limits, nothing more is waited for.
+TEST_F(ClosedLoop, TablePassesThatMarkThePointEndTheWatch) {
+    const auto tagged = [](std::string_view tag) {
+        return [tag](const std::string& line) { return line.starts_with(tag); };
+    };
+    for (const bool in_two_calls : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "in two calls " << in_two_calls);
+        Wire();
+        Detune();
+        StartLog();
+        RevisebySoftware(1);
+        ASSERT_TRUE(in_two_calls ? AdjustNew() && Adjust_Revise_New() : Adjust());
+        EXPECT_NE(FileText("SoftwareRevise/ReviseOK.ini"), "");
+        const std::vector<std::string> log = TakeLog();
+        const auto lifted = std::ranges::find_if(log.rbegin(), log.rend(), tagged("Set_Pow_Amplifier_MaxU="));
+        ASSERT_NE(lifted, log.rend());
+        EXPECT_TRUE(std::none_of(log.rbegin(), lifted, tagged("ReviseReading")));
+    }
+}
+
 TEST_F(ClosedLoop, AStopDuringTablePassesStillLiftsTheAmplifiersLimits) {
     for (const bool known : {false, true}) {
         Wire();
