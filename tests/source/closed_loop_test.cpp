@@ -232,6 +232,20 @@ TEST_F(ClosedLoop, TablePassesThatMarkThePointEndTheWatch) {
     }
 }
 
+// The alarm that the lamp shows warns of the output that is left: a write that lowers it, as a pause, does
+// not wait behind an "on", and the alarm stays.
+TEST_F(ClosedLoop, AnAlarmOnTheLampWarnsOfWhatIsLeftOfTheOutput) {
+    Wire();
+    WithTheSetPoint([this] { Collapse(0x0000); });
+    ASSERT_FALSE(Adjust());
+    ASSERT_EQ(GetAlarmLedState(), kLampAlarm);
+    Com(kBusCom).TakeSent();
+    EXPECT_TRUE(Power_Pause(kSourceCom));
+    EXPECT_THAT(Com(kBusCom).TakeSent(), IsEmpty());
+    EXPECT_EQ(GetAlarmLedState(), kLampAlarm);
+    EXPECT_NE(source->Output().u[0], 0);
+}
+
 TEST_F(ClosedLoop, AStopDuringTablePassesStillLiftsTheAmplifiersLimits) {
     for (const bool known : {false, true}) {
         Wire();
