@@ -2,7 +2,6 @@
 
 #include "foundation/files/debug_log.h"
 #include "foundation/links/bus/run_state.h"
-#include "foundation/state/options.h"
 #include "foundation/state/output_state.h"
 #include "foundation/state/wave_types.h"
 #include "foundation/text/angles.h"
@@ -63,13 +62,26 @@ void MarkZeroCurrent(Bytes& payload) {
     SourceControl().ZeroCurrentPending = false;
 }
 
-// What OutputParams has the lamp show, if anything. With a voltage, it normally waits until the output
-// stands.
-std::optional<Lamp> LampOfSetPoint() {
-    const Power_Data& point = Output().OutputParams;
-    if (HasNoVoltage(point)) return HasNoCurrent(point) ? Lamp::OutputOff : Lamp::OutputOn;
-    if (Options().HmcFlag) return Lamp::OutputOn;
-    return std::nullopt;
+// Any voltage or current makes the terminals live, whatever the edition, the wave or the meter.
+Lamp LampOf(const Power_Data& point) {
+    return HasNoVoltage(point) && HasNoCurrent(point) ? Lamp::OutputOff : Lamp::OutputOn;
+}
+
+// The warning comes before live terminals. The all-clear waits for the source to take its zero, and must not
+// hold the zero up on a bus where the lamp is slow to answer, or does not answer at all. Nor may a warning
+// that the lamp has answered to already, "on" or the alarm: a write that lowers a live output, as the
+// voltages' drop before a zero, would wait behind it. A lamp that did not hear the warning is told before
+// every write. After a switch-off only the all-clear of a zero is told. `lamp` is asked again after the
+// write: a call nested in its wait may have changed the output.
+bool WriteUnderLamp(const SourceCall& call, bool zero, const std::function<Lamp()>& lamp,
+                    const std::function<bool()>& write) {
+    const auto shows_on_lamp = [&](Lamp state) { return (!call.SwitchedOff() || zero) && lamp() == state; };
+    if (shows_on_lamp(Lamp::OutputOn) && !LampShows(Lamp::OutputOn) && !LampShows(Lamp::Alarm)) {
+        SetRunState(Lamp::OutputOn);
+    }
+    const bool written = write();
+    if (written && shows_on_lamp(Lamp::OutputOff)) SetRunState(Lamp::OutputOff);
+    return written;
 }
 
 bool WriteSetPoint(const SourceCall& call, const Power_Data& point, const Withdrawn& withdrawn) {
@@ -126,29 +138,28 @@ std::optional<Bytes> PayloadOf(const std::function<Bytes()>& build) {
 bool Source_SetOutput(const SourceCall& call, Power_Data point) {
     const Withdrawn overtaken = call.UntilSwitchedOffOrPaused();
     if (!call.Port() || !DetectSourceOnce(call.Port()) || !SetPointPayload(point)) return false;
-    const auto shows_on_lamp = [&](Lamp lamp) {
-        return (!call.SwitchedOff() || IsOff(point)) && LampOfSetPoint() == lamp;
-    };
-    // The warning comes before live terminals. The all-clear waits for the source to take its zero, and must
-    // not hold the zero up on a bus where the lamp is slow to answer, or does not answer at all. Nor may a
-    // warning that the lamp has answered to already: a write that lowers a live output, as the voltages' drop
-    // before a zero, would wait behind it. A lamp that did not hear the warning is told before every write.
-    if (shows_on_lamp(Lamp::OutputOn) && !LampShows(Lamp::OutputOn)) SetRunState(Lamp::OutputOn);
-    SetBaudRate(call.Port(), 9600);
-    if (Meter().StdMeterModel == "QK6646M") {
-        MWriteMultiRetry(call.Port(), kSourceSlave, kQK6646MRegister, FromHex("0700"), kSourceTries,
-                         IsOff(point) ? Withdrawn{} : call.UntilSwitchedOff());
-    }
-    const bool written = WriteSetPointOrVoltages(call, point, overtaken);
-    if (written && shows_on_lamp(Lamp::OutputOff)) SetRunState(Lamp::OutputOff);
-    return written;
+    // The set-point written may be a corrected one: the lamp goes by the output that it stands for.
+    const auto lamp = [] { return LampOf(Output().OutputParams); };
+    return WriteUnderLamp(call, IsOff(point), lamp, [&] {
+        SetBaudRate(call.Port(), 9600);
+        if (Meter().StdMeterModel == "QK6646M") {
+            MWriteMultiRetry(call.Port(), kSourceSlave, kQK6646MRegister, FromHex("0700"), kSourceTries,
+                             IsOff(point) ? Withdrawn{} : call.UntilSwitchedOff());
+        }
+        return WriteSetPointOrVoltages(call, point, overtaken);
+    });
 }
 
 bool Source_SendInsideAdjust(const SourceCall& call, const Power_Data& point) {
     const std::optional<Bytes> payload = PayloadOf(
         [&] { return Byte(point.InsideRevise ? 1 : 0) + Byte(0) + SetPointFields(point, point.ThreeWire); });
-    return payload && MWriteMultiRetry_Plain(call.Port(), kSourceSlave, kInsideAdjustRegister, *payload,
-                                             kSourceTries, call.UntilSwitchedOffOrPaused());
+    if (!payload) return false;
+    return WriteUnderLamp(
+        call, IsOff(point), [&] { return LampOf(point); },
+        [&] {
+            return MWriteMultiRetry_Plain(call.Port(), kSourceSlave, kInsideAdjustRegister, *payload,
+                                          kSourceTries, call.UntilSwitchedOffOrPaused());
+        });
 }
 
 bool SwitchOutputOff() {

@@ -22,13 +22,13 @@ Bytes AngleField(double degrees);
 // What `build` makes; nothing when one of its values does not fit.
 std::optional<Bytes> PayloadOf(const std::function<Bytes()>& build);
 
-// Writes a set-point and sets the run lamp: to "on" before the write, to "off" only once the source has
-// taken a zero. After a switch-off only one without voltage and current goes out; after a pause in between,
-// the remaining tries carry no current. One without current is written once more for each request whose wait
-// for a reply it interrupts.
+// Writes a set-point and sets the run lamp: to "on" before any live write, unless the lamp has answered to
+// "on" or to the alarm already, and to "off" only once the source has taken a zero. After a switch-off only
+// one without voltage and current goes out; after a pause in between, the remaining tries carry no current.
+// One without current is written once more for each request whose wait for a reply it interrupts.
 bool Source_SetOutput(const SourceCall& call, Power_Data point);
 
-// The set-point that the source is to reach by its own built-in meter.
+// The set-point that the source is to reach by its own built-in meter. The lamp as for Source_SetOutput.
 bool Source_SendInsideAdjust(const SourceCall& call, const Power_Data& point);
 
 // Switches the output off for good, on the port in the source's slot; every call under way is bound by it.

@@ -45,6 +45,17 @@ void LineToPhaseVoltages(Power_Data& point) {
 
 bool IsAngleList(std::string_view pf) { return ContainsAny(pf, {",", ";"}); }
 
+char ListSeparator(std::string_view list) { return Contains(list, ",") ? ',' : ';'; }
+
+// The first `count` fields; one that is empty is 0 degrees.
+bool AreAngles(std::string_view list, char separator, int count) {
+    for (int number = 1; number <= count; ++number) {
+        const std::string field = GetSepField(list, separator, number);
+        if (!Trim(field).empty() && !TryTextToFloat(field)) return false;
+    }
+    return true;
+}
+
 std::optional<double> FactorOf(std::string_view pf) {
     if (ContainsAny(pf, {"L", "C"})) pf.remove_suffix(1);
     const std::optional<double> factor = TryTextToFloat(pf);
@@ -52,7 +63,7 @@ std::optional<double> FactorOf(std::string_view pf) {
 }
 
 Angles ListedAngles(std::string_view pf) {
-    const char separator = Contains(pf, ",") ? ',' : ';';
+    const char separator = ListSeparator(pf);
     const auto field = [&](int number) { return TextToFloatDef(GetSepField(pf, separator, number), 0); };
     return {field(1), field(2), field(3)};
 }
@@ -149,7 +160,15 @@ bool HasNoCurrent(const Power_Data& data) {
     return std::ranges::all_of(kPhases, [&](int phase) { return IsZero(data.I(phase)); });
 }
 
-bool IsValidPF(std::string_view pf) { return IsAngleList(pf) || FactorOf(pf).has_value(); }
+bool IsValidPF(std::string_view pf) {
+    return IsAngleList(pf) ? AreAngles(pf, ListSeparator(pf), 3) : FactorOf(pf).has_value();
+}
+
+bool HasValidAngles(const OutputRequest& request) {
+    if (!IsAngleList(request.PF)) return true;
+    const bool explicit_angles = Contains(request.PF, ",");
+    return IsValidPF(request.PF) && (!explicit_angles || AreAngles(request.Iabc, ',', 2));
+}
 
 void Target_SetVoltages(int wiring, const TdbArray& percents) {
     Power_Data& point = Output().OutputParams;

@@ -54,8 +54,13 @@ inline bool CarriesNoCurrent(const Power_Data& point) {
     return point.Ia == 0 && point.Ib == 0 && point.Ic == 0;
 }
 
-// False for a power factor that is no number or lies outside -1 to 1.
+// False for a power factor that is no number or lies outside -1 to 1, and for a list of angles with a field
+// that is no number, which would pass for 0 degrees. An empty field is 0 degrees.
 bool IsValidPF(std::string_view pf);
+
+// False for such a list of the power factor, and, where it lists by commas, of the element's angles of Ub
+// and Uc. A power factor that is no list passes.
+bool HasValidAngles(const OutputRequest& request);
 
 // Within the host's and the source's limits. The wiring mode may also be kNoWiringRules.
 inline constexpr int kNoWiringRules = -1;

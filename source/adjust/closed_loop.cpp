@@ -63,9 +63,6 @@ private:
     // How the wait and the write-back have gone.
     enum class Outcome { Corrected, LeftAsItIs, Failed };
 
-    // What a stable reading leads to.
-    enum class Then { Revise, Accept };
-
     bool End(bool result) const {
         LogElapsed(kEndTimeTag, since_start_);
         return result;
@@ -78,9 +75,13 @@ private:
         return End(result);
     }
 
-    // The tables know the point, but not what has become of the bench since: the output must still pass the
-    // watch that any other output passes, or a dead one would be reported as corrected. Without a meter
-    // there is nothing to watch.
+    // The tables know the set-points, but not what has become of the bench since: what their passes leave
+    // must still pass the watch that any other output passes, or a dead one would be reported as corrected.
+    bool HeldAfterTables() const {
+        return SettleAndRevise(Loop::FirstEdition, Then::Accept) == Outcome::Corrected;
+    }
+
+    // Without a meter there is nothing to watch.
     bool TouchUpKnownPoint() const {
         WaitForSourceStableEnhance(MainMeter(), 3.0, CorrectionGrades());
         const TablePasses passes{.count = 6,
@@ -89,9 +90,11 @@ private:
                                  .limit = 0.065,
                                  .last_limit = 0.08,
                                  .heeds = Heeds::StopRequest};
-        if (!ReviseByTables(call_, MainMeter(), passes)) return FailWith(error_text::kInterrupted);
+        if (ReviseByTables(call_, MainMeter(), passes) == TablesEnd::CutShort) {
+            return FailWith(error_text::kInterrupted);
+        }
         const bool watched = !Meter().StdMeterModel.empty();
-        if (watched && SettleAndRevise(Loop::FirstEdition, Then::Accept) != Outcome::Corrected) return false;
+        if (watched && !HeldAfterTables()) return false;
         if (call_.Stopped()) return FailWith(error_text::kInterrupted);
         LogElapsed("adjust_ui_enhance_SoftRevise_EndTime", since_start_);
         Timings().ReviseBeforeStableTime = 0;
@@ -202,12 +205,13 @@ private:
         if (call_.Stopped()) return FailWith(error_text::kInterrupted);
         if (!UsesSoftwareTables()) {
             if (!WrittenBack(call_, ReviseBack(call_))) return false;
-        } else if (!ReviseByTables(call_, MeterInUse(),
-                                   {.count = 6,
-                                    .pause = 3.0,
-                                    .grades = CorrectionGrades(),
-                                    .heeds = Heeds::StopRequest})) {
+        } else if (const TablesEnd end = ReviseByTables(
+                       call_, MeterInUse(),
+                       {.count = 6, .pause = 3.0, .grades = CorrectionGrades(), .heeds = Heeds::StopRequest});
+                   end == TablesEnd::CutShort) {
             return FailWith(error_text::kInterrupted);
+        } else if (end == TablesEnd::Outside && !HeldAfterTables()) {
+            return false;
         }
         if (!ReviseTwice(call_, MeterInUse(), Heeds::StopRequest)) {
             return call_.Stopped() ? FailWith(error_text::kInterrupted) : false;

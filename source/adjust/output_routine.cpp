@@ -106,7 +106,10 @@ void SetUpBench(const SourceCall& call, const std::string& model) {
     ShareSourceLine(MainMeter());
 }
 
+// A list of angles that the host got wrong is refused before anything, as an angle that is no number is by
+// the exports.
 bool Adjust_UI_Enhance(const AdjustRequest& request) {
+    if (!HasValidAngles(request.Load)) return FailWith(error_text::kSequenceFailed);
     SourceCall call;
     const Stopwatch since_start;
     BeginFirstEdition(request);
@@ -120,6 +123,7 @@ bool Adjust_UI_Enhance(const AdjustRequest& request) {
 }
 
 bool Adjust_UI_Enhance_New(const AdjustRequest& request) {
+    if (!HasValidAngles(request.Load)) return false;
     SourceCall call;
     const Stopwatch since_start;
     const HostOptions& options = Options();

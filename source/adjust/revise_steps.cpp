@@ -24,20 +24,22 @@ namespace {
 
 double Deviation() { return GetMeasureDiff(Output().OutputParams, Meter().MeasuredData); }
 
+// False when the meter did not take it: it would go on measuring four-wire.
 bool RestoreWiring(const SourceCall& call, TSerialPort& meter) {
     TGearInfo& gear = meter.GearInfo;
     const int wiring = gear.PhaseTypeFinal;
+    bool taken = false;
     if (Contains(meter.Model, "QN8626C")) {
         Delay(0.1);
-        RestoreQnWiring(HandleOf(&meter), QN8626_WiringCode(wiring, meter.Model));
+        taken = RestoreQnWiring(HandleOf(&meter), QN8626_WiringCode(wiring, meter.Model));
     } else if (IsVd6222WithWiringRegister(meter.Model)) {
         Meter().StdMeterWiringCode = GetCommaField(VD6222_WiringCode(wiring), 1);
-        WriteVd6222Wiring(call, Meter().StdMeterWiringCode);
+        taken = WriteVd6222Wiring(call, Meter().StdMeterWiringCode);
     } else {
         return SetRanges(meter, gear.After, wiring, meter.ThreePhaseIndependent, TagsOf(Stage::After));
     }
-    gear.SentPhaseType = wiring;
-    return true;
+    if (taken) gear.SentPhaseType = wiring;
+    return taken;
 }
 
 bool ReviseAfterCreep(const SourceCall& call, TSerialPort* meter, double seconds, Heeds heeds) {
@@ -116,19 +118,20 @@ bool ReviseTwice(const SourceCall& call, TSerialPort* meter, Heeds heeds) {
     return true;
 }
 
-bool ReviseByTables(const SourceCall& call, TSerialPort* meter, const TablePasses& passes) {
-    bool whole = true;
+TablesEnd ReviseByTables(const SourceCall& call, TSerialPort* meter, const TablePasses& passes) {
+    TablesEnd end = TablesEnd::Outside;
     // The mark says that the tables give this output: not so when the last pass's pairs are missing there,
     // and the next output would take the known point's way with no entry.
     bool stored = true;
     for (int pass = 0; pass <= passes.count; ++pass) {
         const bool last_look = pass == passes.count;
         if (CutShort(call, passes.heeds)) {
-            whole = false;
+            end = TablesEnd::CutShort;
             break;
         }
         if (Deviation() <= (last_look ? passes.last_limit : passes.limit)) {
             if (stored) SetReviseOK();
+            end = TablesEnd::Within;
             break;
         }
         if (last_look) break;
@@ -142,7 +145,7 @@ bool ReviseByTables(const SourceCall& call, TSerialPort* meter, const TablePasse
     // The limits held the amplifier in one range for the passes only; a stop must not leave them for the next
     // output.
     LimitAmplifier(0, 0);
-    return whole;
+    return end;
 }
 
 bool MeasuresHarmonicsAtOnce() {
@@ -156,10 +159,9 @@ void ReviseHarmonics(const SourceCall& call) {
 
 bool IsVd6222WithWiringRegister(std::string_view model) { return IsOneOf(model, "VD-6222B", "VD-6222D"); }
 
-void WriteVd6222Wiring(const SourceCall& call, std::string_view code) {
-    if (const std::optional<int> value = TryTextToInt(code)) {
-        WriteVdRegister(call.Port(), kVdWiringRegister, *value & 0xFFFF);
-    }
+bool WriteVd6222Wiring(const SourceCall& call, std::string_view code) {
+    const std::optional<int> value = TryTextToInt(code);
+    return value && WriteVdRegister(call.Port(), kVdWiringRegister, *value & 0xFFFF);
 }
 
 bool RestoreThreeWire(const SourceCall& call) {

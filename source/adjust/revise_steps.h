@@ -52,7 +52,7 @@ std::optional<bool> ReviseByPartialMeter(const SourceCall& call);
 bool ReviseTwice(const SourceCall& call, TSerialPort* meter, Heeds heeds);
 
 // Corrects the set-point with the software tables until the deviation is within the limit, which marks the
-// load point, and then lifts the amplifier's limits, also when it is cut short. False then.
+// load point, and then lifts the amplifier's limits, also when it is cut short.
 struct TablePasses {
     int count;
     double pause;  // after each set-point
@@ -61,7 +61,10 @@ struct TablePasses {
     double last_limit = 0.05;  // after the last pass
     Heeds heeds = Heeds::SwitchOff;
 };
-bool ReviseByTables(const SourceCall& call, TSerialPort* meter, const TablePasses& passes);
+// Within: the output was read within its limit after the last set-point, and the point is marked unless its
+// pairs could not be stored. Outside: the passes may have lost the output or the meter on the way.
+enum class TablesEnd { Within, Outside, CutShort };
+TablesEnd ReviseByTables(const SourceCall& call, TSerialPort* meter, const TablePasses& passes);
 
 // Whether the harmonics are in the output from the start and a QK8622B is there to measure them.
 bool MeasuresHarmonicsAtOnce();
@@ -69,12 +72,12 @@ bool MeasuresHarmonicsAtOnce();
 // HarmReviseTime passes of the harmonic correction.
 void ReviseHarmonics(const SourceCall& call);
 
-// A VD-6222 on the source's line.
+// A VD-6222 on the source's line. False when it did not take the code.
 bool IsVd6222WithWiringRegister(std::string_view model);
-void WriteVd6222Wiring(const SourceCall& call, std::string_view code);
+bool WriteVd6222Wiring(const SourceCall& call, std::string_view code);
 
 // A three-wire output is corrected with the meters in four-wire mode; this puts them into their final one.
-// False, with its LastError, when a meter refuses its ranges.
+// False, with its LastError, when a meter refuses its ranges or does not take its wiring mode.
 bool RestoreThreeWire(const SourceCall& call);
 
 // Behind a current transformer the output creeps for seconds, and is written back once or twice more.

@@ -38,7 +38,9 @@ bool MustRaiseHarmonics() {
            Meter().StdMeterModel == "QK8622B";
 }
 
-// False when the source did not take the reading.
+bool SettleAndRevise(const SourceCall& call, TSerialPort* meter, Then then);
+
+// False when the source did not take the reading, or when what the tables' passes leave is no output.
 bool RevisePass(const SourceCall& call, TSerialPort* meter, int wave_type) {
     if (const std::optional<bool> partial = ReviseByPartialMeter(call)) {
         return WrittenBack(call, *partial);
@@ -51,7 +53,9 @@ bool RevisePass(const SourceCall& call, TSerialPort* meter, int wave_type) {
     SpareAnglesOf(wave_type);
     if (UsesSoftwareTables()) {
         LimitAmplifier(meter->GearInfo.Dest.U, meter->GearInfo.Dest.I);
-        ReviseByTables(call, meter, {.count = 3, .pause = 2.0, .grades = CorrectionGrades(meter)});
+        const TablesEnd end =
+            ReviseByTables(call, meter, {.count = 3, .pause = 2.0, .grades = CorrectionGrades(meter)});
+        if (end == TablesEnd::Outside && !SettleAndRevise(call, meter, Then::Accept)) return false;
     } else if (!WrittenBack(call, ReviseBack(call))) {
         return false;
     }
@@ -70,11 +74,12 @@ bool RevisePass(const SourceCall& call, TSerialPort* meter, int wave_type) {
     return true;
 }
 
-bool SettleAndRevise(const SourceCall& call, TSerialPort* meter) {
+bool SettleAndRevise(const SourceCall& call, TSerialPort* meter, Then then) {
     const int wave_type = WaveType();
     switch (AwaitStableOutput(call, meter, Loop::SecondEdition)) {
         case Settling::NothingToCorrect: return true;
         case Settling::Stable:
+            if (then == Then::Accept) return true;
             return RevisePass(call, meter, wave_type) &&
                    (!MeasuresHarmonicsAtOnce() || RevisePass(call, meter, wave_type));
         case Settling::MeterDead: return FailWith(error_text::kMeterDead);
@@ -126,7 +131,7 @@ bool CorrectOutput_New() {
     const TransformerPasses transformer_passes;
     TSerialPort* meter = MeterInUse();
     try {
-        if (!SettleAndRevise(call, meter)) return false;
+        if (!SettleAndRevise(call, meter, Then::Revise)) return false;
     } catch (const std::exception& error) {
         DebugLog("revise_exception", error.what());
         return false;

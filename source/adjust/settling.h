@@ -21,6 +21,9 @@ enum class Settling {
     NeverStable,  // still moving after 15 s, with a wave type 20 s
 };
 
+// What a stable reading leads to: a write-back, or nothing more, as after the software tables' passes.
+enum class Then { Revise, Accept };
+
 Settling AwaitStableOutput(const SourceCall& call, TSerialPort* meter, Loop loop);
 
 }  // namespace qkcom

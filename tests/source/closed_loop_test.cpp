@@ -173,6 +173,79 @@ TEST_F(ClosedLoop, TablePassesGiveUpOnASourceThatDoesNotFollow) {
     }
 }
 
+// What the table passes leave is held to the limits of every output: an output that died during them, or a
+// meter that fell silent, is no correction.
+TEST_F(ClosedLoop, TablePassesThatLoseTheOutputOrTheMeterFail) {
+    const struct {
+        const char* name;
+        std::function<void()> fault;  // from the first table pass on
+        const char *first_edition, *second_edition;
+        int first_lamp, second_lamp;
+    } cases[] = {
+        {"the amplifiers trip", [&] { source->set_point.i = {}; }, "标准表监视数据异常", "", kLampAlarm,
+         kLampAlarm},
+        {"the amplifiers trip and say so",
+         [&] {
+             source->set_point.i = {};
+             source->registers[Source::kAlarmRegister] = 0x0007;
+         },
+         "信号源电压电流报警：Ia|Ib|Ic| Alarm", "信号源报警:Ia|Ib|Ic| Alarm", kLampAlarm, 1},
+        {"the meter falls silent", [] { Com(kMeterCom).drop_requests = 1000; }, "标准表无法通讯",
+         "标准表无法通讯", kLampAlarm, kLampAlarm},
+    };
+    for (const bool in_two_calls : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", in two calls " << in_two_calls);
+            Wire();
+            Detune();
+            RevisebySoftware(1);
+            source->OnChange([&, set_points = 0]() mutable {
+                if (source->writes.back().first == kSetPoint) ++set_points;
+                if (set_points >= 2) c.fault();
+            });
+            EXPECT_FALSE(in_two_calls ? AdjustNew() && Adjust_Revise_New() : Adjust());
+            EXPECT_EQ(LastError(), in_two_calls ? c.second_edition : c.first_edition);
+            EXPECT_EQ(GetAlarmLedState(), in_two_calls ? c.second_lamp : c.first_lamp);
+            EXPECT_EQ(FileText("SoftwareRevise/ReviseOK.ini"), "");
+        }
+    }
+}
+
+// A look at the tables that finds the output within its limit has read it there: once the passes have
+// lifted the amplifier's limits, nothing more is waited for.
+TEST_F(ClosedLoop, TablePassesThatMarkThePointEndTheWatch) {
+    const auto tagged = [](std::string_view tag) {
+        return [tag](const std::string& line) { return line.starts_with(tag); };
+    };
+    for (const bool in_two_calls : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "in two calls " << in_two_calls);
+        Wire();
+        Detune();
+        StartLog();
+        RevisebySoftware(1);
+        ASSERT_TRUE(in_two_calls ? AdjustNew() && Adjust_Revise_New() : Adjust());
+        EXPECT_NE(FileText("SoftwareRevise/ReviseOK.ini"), "");
+        const std::vector<std::string> log = TakeLog();
+        const auto lifted = std::ranges::find_if(log.rbegin(), log.rend(), tagged("Set_Pow_Amplifier_MaxU="));
+        ASSERT_NE(lifted, log.rend());
+        EXPECT_TRUE(std::none_of(log.rbegin(), lifted, tagged("ReviseReading")));
+    }
+}
+
+// The alarm that the lamp shows warns of the output that is left: a write that lowers it, as a pause, does
+// not wait behind an "on", and the alarm stays.
+TEST_F(ClosedLoop, AnAlarmOnTheLampWarnsOfWhatIsLeftOfTheOutput) {
+    Wire();
+    WithTheSetPoint([this] { Collapse(0x0000); });
+    ASSERT_FALSE(Adjust());
+    ASSERT_EQ(GetAlarmLedState(), kLampAlarm);
+    Com(kBusCom).TakeSent();
+    EXPECT_TRUE(Power_Pause(kSourceCom));
+    EXPECT_THAT(Com(kBusCom).TakeSent(), IsEmpty());
+    EXPECT_EQ(GetAlarmLedState(), kLampAlarm);
+    EXPECT_NE(source->Output().u[0], 0);
+}
+
 TEST_F(ClosedLoop, AStopDuringTablePassesStillLiftsTheAmplifiersLimits) {
     for (const bool known : {false, true}) {
         Wire();
@@ -400,6 +473,22 @@ TEST_F(ClosedLoop, AMeterThatDoesNotReturnToThreeWireFailsTheOutput) {
     });
     EXPECT_FALSE(Adjust(100, 5, 2));
     EXPECT_EQ(LastError(), "恢复三相三线量程失败");
+}
+
+// A QN meter that did not take its three-wire mode again would measure the next output four-wire.
+TEST_F(ClosedLoop, AQnMeterThatDoesNotAcknowledgeItsThreeWireModeFailsTheOutput) {
+    for (const bool in_two_calls : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "in two calls " << in_two_calls);
+        const QnMeter& meter = Wire<QnMeter>("QN8626C-77");
+        Detune();
+        source->OnChange([&] {
+            if (source->writes.back().first == kWriteBack)
+                Com(kMeterCom).Script({"", "", ""});  // the MS tries
+        });
+        EXPECT_FALSE(in_two_calls ? AdjustNew(220, 5, 2) && Adjust_Revise_New() : Adjust(220, 5, 2));
+        EXPECT_EQ(LastError(), "恢复三相三线量程失败");
+        EXPECT_EQ(meter.wiring_code, '0');
+    }
 }
 
 TEST_F(ClosedLoop, SomeOutputsAreLeftUncorrected) {

@@ -262,6 +262,20 @@ TEST_P(OtherMeters, TheVd6222GoesIntoThreeWireOnlyAfterTheWriteBack) {
     }
 }
 
+// A VD-6222 that did not take its three-wire mode again would measure the next output four-wire.
+TEST_P(OtherMeters, AVd6222ThatRefusesItsThreeWireModeFailsTheOutput) {
+    for (const int wiring : {1, 2}) {
+        Wire();
+        model = "VD-6222D,3,5";
+        Vd6222& meter = Com(kSourceCom).Add<Vd6222>(*source);
+        source->OnChange([&] {
+            if (source->writes.back().first == kWriteBack) meter.refused = {0x0400};
+        });
+        EXPECT_EQ(Corrected(220, 5, wiring), wiring == 1) << wiring;
+        EXPECT_EQ(LastError(), wiring == 1 ? "" : "恢复三相三线量程失败") << wiring;
+    }
+}
+
 TEST_P(OtherMeters, OnlyTheSecondEditionCorrectsAgainstAVd6222D9) {
     Wire<Vd6222>("VD-6222D9").current_range = 10;
     ASSERT_TRUE(Corrected()) << LastError();

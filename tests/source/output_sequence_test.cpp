@@ -1,4 +1,6 @@
 // The standard meter's ranges around an output, and when the output drops to zero for them.
+#include <memory>
+
 #include "foundation/serial/port_registry.h"
 #include "stdmeter/meter_state.h"
 #include "stdmeter/model_setup.h"
@@ -252,6 +254,88 @@ TEST_F(OutputSequence, TheLampHearsTheWarningBeforeTheOutputRises) {
         });
         ASSERT_NE(warning, Com(kBusCom).writes.end());
         EXPECT_LT(warning->time, set_point->time);
+    }
+}
+
+// Whatever output the host asks for, and however, the lamp hears "on" before the terminals go live, and a
+// host that polls the lamp's state while they are live never sees "off".
+TEST_F(OutputSequence, EveryLiveOutputIsWarnedOfFirst) {
+    const auto is_live = [](const sim::RegisterWrite& write) {
+        const std::size_t from = write.first == kSetPoint                      ? 2
+                                 : write.first == 0 && write.data.size() >= 34 ? 4
+                                                                               : 0;
+        return from != 0 && write.data.substr(from, 18) != sim::Bytes(18, 0);
+    };
+    const struct {
+        const char* name;
+        std::function<bool()> output;
+    } cases[] = {
+        {"Adjust_UI_New", [this] { return AdjustNew(100, 1); }},
+        {"Adjust_UI2_New",
+         [this] {
+             return Adjust_UI2_New(1, 100, 1, 50, 0, 0, 100, 100, 100, 100, 100, 100, "H", "0.5L",
+                                   model.c_str(), kSourceCom);
+         }},
+        {"Adjust_CUST_New",
+         [this] {
+             return Adjust_CUST_New(1, 50, 100, 100, 100, 1, 1, 1, 120, 240, 60, 60, 60, model.c_str(),
+                                    kSourceCom);
+         }},
+        {"without correction",
+         [this] {
+             Set_NoRevise(1);
+             return Adjust(100, 1);
+         }},
+        {"corrected", [this] { return Adjust(220, 5); }},
+        {"paused before the set-point",
+         [this] {
+             Post(0, [] { EXPECT_TRUE(Power_Pause(kSourceCom)); });
+             return AdjustNew(220, 5);
+         }},
+        {"by the source's own meter",
+         [] {
+             TextBuffer text;
+             Clock_Test_Read(text, kBusCom);  // the lamp's line is known
+             return AdjustSourceInsideWithStdMeter(1, 0, 50, 220, 220, 220, 5, 5, 5, 60, 60, 60, 120, 240, 0,
+                                                   0, kSourceCom);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wire();
+        ASSERT_TRUE(Power_Off(kSourceCom));
+        ASSERT_EQ(GetAlarmLedState(), 1);
+        const double start = sim::Seconds();
+
+        std::vector<int> seen;  // by a host's display, every 0.25 s while the terminals are live
+        const auto polling = std::make_shared<bool>(true);
+        std::function<void()> poll = [&, polling] {
+            if (!*polling) return;
+            const sim::Quantities output = source->Output();
+            if (std::ranges::any_of(output.u, [](double u) { return u != 0; }) ||
+                std::ranges::any_of(output.i, [](double i) { return i != 0; })) {
+                seen.push_back(GetAlarmLedState());
+            }
+            Post(0.25, poll);
+        };
+        Post(0, poll);
+        EXPECT_TRUE(c.output());
+        *polling = false;
+
+        EXPECT_THAT(seen, Each(2));
+        EXPECT_EQ(GetAlarmLedState(), 2);
+        EXPECT_EQ(FileText("ParaState.ini"), "[BenchPara]\r\nRunstate=2\r\n");
+        const auto rise = std::ranges::find_if(source->writes, [&](const sim::RegisterWrite& write) {
+            return write.time >= start && is_live(write);
+        });
+        const auto warning = std::ranges::find_if(Com(kBusCom).writes, [&](const sim::Transmission& write) {
+            return write.time >= start && Spell(write.bytes).ends_with("01 41 07 33 32 65 17");
+        });
+        if (rise == source->writes.end() || warning == Com(kBusCom).writes.end()) {
+            ADD_FAILURE() << "no live output, or no warning";
+        } else {
+            EXPECT_LT(warning->time, rise->time);
+        }
     }
 }
 

@@ -168,6 +168,35 @@ TEST_F(SetPoint, AnAngleThatIsNoNumberIsRefusedWithAReason) {
     }
 }
 
+// So is a list of angles with a field that is no number, where it would pass for 0 degrees. An empty field
+// is 0 degrees.
+TEST_F(SetPoint, AnAngleListWithAFieldThatIsNoNumberIsRefused) {
+    const char* meter = model.c_str();
+    const std::pair<const char*, const char*> malformed[] = {
+        {"H", "60,60,60"},        {"120,abc", "60,60,60"},  {"120,240", "0.5L,0.5L,0.5L"},
+        {"120,240", "abc,60,60"}, {"120,240", "nan,60,60"}, {"H", "30;abc;30"}};
+    for (const auto& [element, pf] : malformed) {
+        for (const bool second_edition : {false, true}) {
+            SCOPED_TRACE(testing::Message() << element << ' ' << pf << (second_edition ? " new" : ""));
+            EXPECT_FALSE(Adjust_UI(1, 220, 5, 50, 0, 0, 100, 100, "H", "1.0", meter, kMissingCom));
+            for (const int port : {kSourceCom, kMeterCom, kBusCom}) Com(port).TakeSent();
+            const auto output = second_edition ? Adjust_UI_New : Adjust_UI;
+            EXPECT_FALSE(output(1, 220, 5, 50, 0, 0, 100, 100, element, pf, meter, kSourceCom));
+            EXPECT_EQ(LastError(), second_edition ? "打开串口失败" : "调整源和档位失败");
+            for (const int port : {kSourceCom, kMeterCom, kBusCom})
+                EXPECT_THAT(Com(port).TakeSent(), IsEmpty());
+        }
+    }
+    source->writes.clear();
+    EXPECT_EQ(OutPutData_gSub(0, 0, "COM3", 5, 0, 0, 220, 5, 50, "IABC", 100, "30;abc;30", 0, 0, 0, 0), 2);
+    EXPECT_EQ(Sent(), "");
+
+    ASSERT_TRUE(Adjust_UI(1, 220, 5, 50, 0, 0, 100, 100, "120,", "60,,60", meter, kSourceCom));
+    EXPECT_EQ(source->set_point.phi, (Three{60, 0, 60}));
+    EXPECT_EQ(source->set_point.angle_ub, 120);
+    EXPECT_EQ(source->set_point.angle_uc, 0);
+}
+
 // Either edition still names the call in the log, so that the refusal can be told from a call that never
 // came. The second edition leaves the host's last reason alone, as it does on every failure.
 TEST_F(SetPoint, ARefusedAngleStillNamesTheCallInTheLog) {

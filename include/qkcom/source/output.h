@@ -91,7 +91,8 @@ QKCOM_API qk_bool Adjust_CUST_New(int32_t wiring, double frequency, double ua, d
 
 /* Waits for the last output to be stable and corrects it; after a three-wire output it also puts the meter
  * into three-wire mode. False without an output before, with a silent meter, for an output that stays far
- * off or never settles, and when the source does not take the reading. SourceTestStop does not end it. */
+ * off or never settles, when the source does not take the reading, and when the meter does not take its
+ * three-wire mode. SourceTestStop does not end it. */
 QKCOM_API qk_bool Adjust_Revise_New(void);
 
 /* --- Other corrections --- */
