@@ -186,8 +186,9 @@ bool Source_PowerOff() {
     return off;
 }
 
+// The write that made the output live has warned the lamp already, unless the lamp did not hear it.
 void ShowOutputOn(const SourceCall& call) {
-    if (!call.SwitchedOff()) SetRunState(Lamp::OutputOn);
+    if (!call.SwitchedOff() && !LampShows(Lamp::OutputOn)) SetRunState(Lamp::OutputOn);
 }
 
 void GiveUpOutput() {

@@ -196,6 +196,8 @@ TEST_F(ClosedLoop, TablePassesThatLoseTheOutputOrTheMeterFail) {
     for (const bool in_two_calls : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << ", in two calls " << in_two_calls);
+            // Each case learns its point anew: a point learnt in an earlier case needs no passes.
+            std::filesystem::remove_all(Path("SoftwareRevise"));
             Wire();
             Detune();
             RevisebySoftware(1);
