@@ -110,6 +110,27 @@ OpenedPort ApplySlotSettings(TSerialPort& entry, std::string_view settings) {
     return port;
 }
 
+void KeepSourceSettings() {
+    std::unique_lock lock{Ports().Lock};
+    TSerialPort* const entry = Ports().SourcePort;
+    if (!entry || !entry->Handle) return;
+    const std::string& own_text = Ports().SourcePortSetting;
+    const auto own = ParseSettings(own_text);
+    const auto left = ParseSettings(entry->Settings);
+    const auto framing = [](platform::LineSettings line) {
+        line.baud = 0;
+        return line;
+    };
+    // The rates are the business of the senders that set them for their frames, and of the waits that give
+    // them back.
+    if (!own || !left || framing(*own) == framing(*left)) return;
+    const int rate = entry->Handle.Baud();
+    const int baud = rate != 0 && rate != left->baud ? rate : own->baud;
+    const std::string settings = Cat(baud, own_text.substr(own_text.find(',')));
+    lock.unlock();
+    ApplySlotSettings(*entry, settings);
+}
+
 void TalkAtOwnSettings(TSerialPort& entry, std::string_view settings, const std::function<void()>& talk) {
     std::unique_lock lock{Ports().Lock};
     const std::string before = entry.Settings;

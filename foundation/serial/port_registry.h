@@ -90,6 +90,12 @@ inline bool OpenErrUnitPort(int port_no) {
 // closed.
 OpenedPort ApplySlotSettings(TSerialPort& entry, std::string_view settings);
 
+// Before a frame to the source: when another device on the source's line (a bus or meter opened on its
+// port) has left its parity, data or stop bits there, the line gets the source's. The rate is the source's
+// too, unless a sender has just given the line one for its frames. A setting that does not convert, or an
+// empty slot, changes nothing.
+void KeepSourceSettings();
+
 // For a device that talks on an entry which another device's call may be in the middle of using, as the run
 // lamp does inside an output: `talk` runs with the device's own settings on the line, applied as
 // SetSerialPort applies them. When the line held another device's settings, it then gets those back, at the

@@ -28,14 +28,6 @@ StopBits StopBitsOf(std::string_view text) {
     return text == "2" ? StopBits::Two : StopBits::One;
 }
 
-std::optional<platform::LineSettings> ParseSettings(std::string_view text) {
-    const std::optional<int> baud = TryTextToInt(GetCommaField(text, 1));
-    const std::optional<int> data_bits = TryTextToInt(GetCommaField(text, 3));
-    if (!baud || !data_bits) return std::nullopt;
-    return {
-        {*baud, ParityOf(UpperCase(GetCommaField(text, 2))), *data_bits, StopBitsOf(GetCommaField(text, 4))}};
-}
-
 bool WriteHex(const PortHandle& port, std::string_view hex, int byte_delay_ms) {
     if (!IsHex(hex) || hex.size() / 2 > kTransferLimit) return false;
     const Bytes bytes = FromHex(hex);
@@ -49,6 +41,14 @@ bool WriteHex(const PortHandle& port, std::string_view hex, int byte_delay_ms) {
 }
 
 }  // namespace
+
+std::optional<platform::LineSettings> ParseSettings(std::string_view text) {
+    const std::optional<int> baud = TryTextToInt(GetCommaField(text, 1));
+    const std::optional<int> data_bits = TryTextToInt(GetCommaField(text, 3));
+    if (!baud || !data_bits) return std::nullopt;
+    return {
+        {*baud, ParityOf(UpperCase(GetCommaField(text, 2))), *data_bits, StopBitsOf(GetCommaField(text, 4))}};
+}
 
 PortHandle OpenDevice(int port_no, std::string_view settings) {
     PortHandle port{platform::OpenPort(port_no), PortHandle::Owner::Library};

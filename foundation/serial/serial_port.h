@@ -2,6 +2,7 @@
 // what is queued, and is false when the port is closed or its driver refuses the bytes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ inline constexpr char kDefaultPortSetting[] = "9600,N,8,1";
 
 // The most that one send may carry and one receive takes in.
 inline constexpr std::size_t kTransferLimit = 4096;
+
+// The line that a settings text gives; nothing when its rate or size does not convert.
+std::optional<platform::LineSettings> ParseSettings(std::string_view text);
 
 // Neither waits, so both may run under a lock. A port that refuses its settings is closed.
 PortHandle OpenDevice(int port_no, std::string_view settings);

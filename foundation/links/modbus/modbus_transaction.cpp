@@ -5,6 +5,7 @@
 #include "foundation/links/modbus/source_link.h"
 #include "foundation/links/sized_reply.h"
 #include "foundation/serial/checksums.h"
+#include "foundation/serial/port_registry.h"
 #include "foundation/serial/receive.h"
 #include "foundation/state/config.h"
 #include "foundation/text/text.h"
@@ -119,6 +120,8 @@ ModbusReply RecvModbusReply(const PortHandle& port, const AwaitedShape& shape, b
 
 ModbusReply Transact(const PortHandle& port, ModbusPath path, const Bytes& request,
                      const Withdrawn& withdrawn) {
+    // The source hears only its own settings, whichever device on its line was talked to last.
+    if (IsForSource(request) && IsSourceLine(port)) KeepSourceSettings();
     ClearRecv(port);
     if (withdrawn && withdrawn()) return {Status::TakenBack};
     const bool plain = path == ModbusPath::Plain;
