@@ -92,22 +92,41 @@ void Settle(const PortHandle& port, double pause) {
     Delay(pause);
 }
 
+// For a frame that follows at once: a host call that runs in the settings pause, a sign-on say, may leave the
+// line at settings of its own, and the frame would reach no one.
+constexpr int kTriesBeforeAFrame = 3;
+
+// Applies the settings and gives the line its pause; applies them again, `tries` times at most, while a call
+// nested in the pause has left others.
+OpenedPort SettleAt(std::string_view settings, int tries, const std::function<Outcome()>& apply) {
+    for (int tried = 1;; ++tried) {
+        const auto [port, pause] = apply();
+        if (!pause) return port;
+        Settle(port.Handle, *pause);
+        const std::scoped_lock lock{Ports().Lock};
+        if (tried >= tries || settings.empty() || !port.Entry->Handle || RunsAsAsked(*port.Entry, settings)) {
+            return port;
+        }
+    }
+}
+
+OpenedPort ApplyToEntry(TSerialPort& entry, std::string_view settings, int tries) {
+    return SettleAt(settings, tries, [&]() -> Outcome {
+        const std::scoped_lock lock{Ports().Lock};
+        if (!entry.Handle) return {};
+        return EnsureSettings(entry, std::string{settings});
+    });
+}
+
 }  // namespace
 
 // The entry holds its handle before the pause, so that a Power_Off nested in that pause finds the port open.
 OpenedPort SetSerialPort(int port_no, std::string_view settings) {
-    const auto [port, pause] = EnsureOpen(port_no, std::string{settings});
-    if (pause) Settle(port.Handle, *pause);
-    return port;
+    return SettleAt(settings, kTriesBeforeAFrame, [&] { return EnsureOpen(port_no, std::string{settings}); });
 }
 
 OpenedPort ApplySlotSettings(TSerialPort& entry, std::string_view settings) {
-    std::unique_lock lock{Ports().Lock};
-    if (!entry.Handle) return {};
-    const auto [port, pause] = EnsureSettings(entry, std::string{settings});
-    lock.unlock();
-    if (pause) Settle(port.Handle, *pause);
-    return port;
+    return ApplyToEntry(entry, settings, kTriesBeforeAFrame);
 }
 
 void KeepSourceSettings() {
@@ -148,7 +167,8 @@ void TalkAtOwnSettings(TSerialPort& entry, std::string_view settings, const std:
         return entry.Settings == text;
     };
     if (as_found || before == settings || !still_at(settings)) return;
-    if (!before.empty()) ApplySlotSettings(entry, before);
+    // No frame of the device follows: a host call nested in this pause has the last word.
+    if (!before.empty()) ApplyToEntry(entry, before, 1);
     if (rate_before != 0 && still_at(before.empty() ? settings : before)) {
         SetBaudRate(HandleOf(&entry), rate_before);
     }

@@ -70,7 +70,9 @@ struct OpenedPort {
     explicit operator bool() const { return Entry != nullptr; }
 };
 
-// Finds or claims the entry of a port and sees to it that the port is open with these settings.
+// Finds or claims the entry of a port and sees to it that the port is open with these settings. A host call
+// nested in the pause after a change that leaves the line at other settings has them applied again, up to
+// three times: the caller's frame follows at once.
 OpenedPort SetSerialPort(int port_no, std::string_view settings);
 
 // SetSerialPort for a device slot, which is left alone on failure.

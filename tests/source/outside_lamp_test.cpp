@@ -181,5 +181,31 @@ TEST_F(Lamp, AfterANestedPauseOrSwitchOffTellsWhatStands) {
     }
 }
 
+// A sign-on that the host runs while the line settles at the lamp's settings leaves the line at its own: the
+// lamp's frame that follows must still go out at the lamp's.
+TEST_F(Lamp, HearsItsFrameAfterASignOnInItsSettlingPause) {
+    const LineSettings bus{19200, Parity::Even, 8, StopBits::One};
+    for (const double at : {0.05, 0.15, 0.2, 0.25}) {
+        SCOPED_TRACE(at);
+        ShareLine("19200,E,8,1", bus);
+        Set_NoRevise(1);
+        ASSERT_TRUE(Adjust());
+        ASSERT_EQ(LastLampState(), '2');
+        EXPECT_TRUE(TransferStdMeter(0, kSourceCom));
+        bool ran = false;
+        Post(at, [&ran] {
+            ran = true;
+            TextBuffer identification;
+            Read_SerialNumber(identification, 0, kSourceCom);
+        });
+        EXPECT_TRUE(Power_Off(kSourceCom));
+        EXPECT_TRUE(ran);
+        EXPECT_TRUE(IsOff());
+        EXPECT_EQ(LastLampState(), '1');
+        EXPECT_EQ(GetAlarmLedState(), 1);
+        Set_NoRevise(0);
+    }
+}
+
 }  // namespace
 }  // namespace qkcom
