@@ -72,6 +72,12 @@ int DataBits(tcflag_t flags) {
     }
 }
 
+std::optional<int> BaudOf(const termios& state) {
+    const auto* speed = std::ranges::find(kSpeeds, cfgetospeed(&state), &Speed::code);
+    if (speed == std::end(kSpeeds)) return std::nullopt;
+    return speed->baud;
+}
+
 bool IsPseudoTerminal(Handle port) {
     std::array<char, 64> name{};
     return ttyname_r(Descriptor(port), name.data(), name.size()) == 0 &&
@@ -134,10 +140,7 @@ bool ConfigurePort(Handle port, const LineSettings& settings) {
 
 std::optional<int> BaudRate(Handle port) {
     const std::optional<termios> state = StateOf(port);
-    if (!state) return std::nullopt;
-    const auto* speed = std::ranges::find(kSpeeds, cfgetospeed(&*state), &Speed::code);
-    if (speed == std::end(kSpeeds)) return std::nullopt;
-    return speed->baud;
+    return state ? BaudOf(*state) : std::nullopt;
 }
 
 bool ChangeBaudRate(Handle port, int baud) {
@@ -160,8 +163,8 @@ bool WritePort(Handle port, std::string_view bytes) {
 
 std::chrono::nanoseconds CharacterTime(Handle port) {
     const std::optional<termios> state = StateOf(port);
-    const std::optional<int> baud = BaudRate(port);
-    if (!state || !baud || *baud == 0) return {};
+    const std::optional<int> baud = state ? BaudOf(*state) : std::nullopt;
+    if (!baud || *baud == 0) return {};
     const tcflag_t flags = state->c_cflag;
     const double bits =
         1 + DataBits(flags) + ((flags & PARENB) != 0 ? 1 : 0) + ((flags & CSTOPB) != 0 ? 2 : 1);
